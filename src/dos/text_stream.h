@@ -1,0 +1,64 @@
+// DOS text streams on the host. A log is read as DOS reads a text file:
+// carriage returns vanish wherever they stand and a Ctrl-Z ends the input.
+// Reports and standard output are written as DOS writes one: every "\n"
+// goes out as CR LF. Standard error is the host's own stream, written as is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "run/run_state.h"
+
+/// Largest piece of a line one read takes: a line buffer of 256 bytes.
+inline constexpr int PieceMax = 255;
+
+struct TextIn {
+    int fd;
+    bool ended;  // end of input or a Ctrl-Z was met
+    std::size_t pos, len;
+    unsigned char buf[1 << 16];
+};
+
+struct TextOut {
+    int fd;
+    bool crlf;
+    std::size_t len;
+    char name[NameBuffer];  // as the program spells it, for messages
+    char buf[1 << 16];
+};
+
+/// Opens the named log for reading, the name resolved as DOS would. Null with errno set
+/// when it cannot be opened. The input is remembered so that no report overwrites it.
+TextIn* text_open_read(const char* name);
+/// Standard input as a text stream.
+TextIn* text_stdin();
+/// Reads one piece: the bytes up to and including the next newline, at most 255 of them.
+/// Returns the count (0 at the end of input), or -1 with errno set when the read fails.
+int text_read(TextIn* in, char* piece);
+/// Closes a log file; standard input is left open.
+void text_close_read(TextIn* in);
+
+/// Opens a report file for writing, created or emptied, the name resolved as DOS would.
+/// A name that resolves to the log being read is refused with EEXIST. Null with errno set
+/// when it cannot be opened.
+TextOut* text_create(const char* name);
+/// Standard output as a text stream; its name in messages is "stdout".
+TextOut* text_stdout();
+/// Writes n bytes, each "\n" as CR LF. A failed write ends the run with fail_file.
+void out_write(TextOut* out, const char* text, std::size_t n);
+void out_text(TextOut* out, const char* text);
+/// Writes |n| spaces: what "%*s" makes of the empty string with the width n.
+void out_spaces(TextOut* out, std::int64_t n);
+/// Writes a number in decimal, right-aligned in `width` columns.
+void out_number(TextOut* out, std::uint64_t value, int width);
+/// Writes out what is buffered; a failed write ends the run with fail_file.
+void out_flush(TextOut* out);
+/// Flushes and closes a report file (standard output is only flushed). Fails like out_flush.
+void out_close(TextOut* out);
+
+/// Ends the process with `status` (-1 becomes 255). A report still open keeps what was
+/// written to it, as the standard library's exit processing would leave it.
+[[noreturn]] void dos_exit(int status);
+
+/// True when standard input is an interactive device.
+bool dos_stdin_is_terminal();

@@ -1,0 +1,75 @@
+// Callsign orders. The ranks are exactly the 16-bit arithmetic of the
+// original program: a suffix of lower-case letters runs past 32767 and turns
+// negative, and a difference of ranks wraps too. Callers use only the sign.
+#include "log/callsign_order.h"
+
+#include <cstring>
+
+#include "run/run_state.h"
+
+// The byte as a signed 8-bit value, whatever the host's char: 0x80-0xFF count as -128 to -1.
+static std::int16_t ch(char c) { return std::int8_t(static_cast<unsigned char>(c)); }
+
+// Exact mod 2^16 since C++20.
+static std::int16_t wrap16(std::int32_t v) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+}
+
+// The first `n` characters of `s`; positions past its terminating zero read as 0.
+static void first_chars(const char* s, std::int16_t* c, int n) {
+    bool ended = false;
+    for (int i = 0; i < n; ++i) {
+        ended = ended || s[i] == '\0';
+        c[i] = ended ? 0 : ch(s[i]);
+    }
+}
+
+std::int16_t prefix_rank(const char* s) {
+    std::int16_t c[3];
+    first_chars(s, c, 3);
+    std::int16_t d = std::int16_t((c[2] - 39) % 10);  // areas 1..9 then 0; truncating, as the original
+    std::int16_t base = wrap16(1000 * d + c[1] - 65);
+    if (c[0] == 'J') return base;
+    if (c[0] == '8') return wrap16(base + 800);
+    if (c[1] == 'J') return wrap16(base + 700);
+    return wrap16(c[1] + 10 * d + 25);
+}
+
+std::int16_t suffix_rank(const char* s) {
+    std::int16_t c[6];
+    first_chars(s, c, 6);
+    std::int32_t v3 = c[3] - 64, v4 = c[4] - 64, v5 = c[5] - 64;
+    if (c[5] == 0) return wrap16(26 * v3 + v4);  // a two-letter suffix: five characters (or fewer)
+    return wrap16(676 * v3 + 26 * v4 + v5);
+}
+
+static std::int16_t compare_from_right(const char* a, const char* b) {
+    std::int32_t i = std::int32_t(std::strlen(a)) - 1, j = std::int32_t(std::strlen(b)) - 1;
+    for (; i >= 0 && j >= 0; --i, --j) {
+        if (ch(a[i]) < ch(b[j])) return -1;
+        if (ch(a[i]) > ch(b[j])) return 1;
+    }
+    if (j >= 0) return -1;  // a is a tail of b
+    return i >= 0 ? 1 : 0;
+}
+
+static std::int16_t compare_from_left(const char* a, const char* b) {
+    std::size_t i = 0;
+    for (; a[i] != '\0' && b[i] != '\0'; ++i) {
+        if (ch(a[i]) < ch(b[i])) return -1;
+        if (ch(a[i]) > ch(b[i])) return 1;
+    }
+    if (b[i] != '\0') return -1;  // a is a beginning of b
+    return a[i] != '\0' ? 1 : 0;
+}
+
+std::int16_t compare_calls(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr) return a == b ? 0 : (a == nullptr ? -1 : 1);
+    if (has_option(opt::NOASCII)) {
+        std::int16_t r = wrap16(prefix_rank(a) - prefix_rank(b));
+        if (r != 0) return r;
+        return wrap16(suffix_rank(a) - suffix_rank(b));
+    }
+    if (has_option(opt::CALLRIGHT)) return compare_from_right(a, b);
+    return compare_from_left(a, b);
+}

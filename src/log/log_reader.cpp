@@ -1,0 +1,160 @@
+// The log reader. A log has one of two column layouts, told by its first
+// line, and its callsign stands at column 13 or 0, told by its first data
+// line. Fields are read in place from the line buffer, in the order that
+// decides which fault a bad line shows first: a line worth 0 points is
+// dropped before its band is looked at; the callsign's text is stored and its
+// key copied before the band is looked up.
+#include "log/log_reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dos/text_stream.h"
+#include "log/station_index.h"
+#include "run/messages.h"
+#include "run/run_state.h"
+#include "store/pool.h"
+#include "store/text_store.h"
+
+enum class Layout : std::int8_t { Undecided, Narrow, Wide };
+
+struct Columns {
+    std::size_t points, band;
+};
+static constexpr Columns NarrowColumns = {68, 58};
+static constexpr Columns WideColumns = {110, 100};
+
+struct ReaderState {
+    Layout layout;
+    int call_column;            // -1 until the first data line
+    std::uint32_t filed_count;  // for the progress marks; never wraps
+    int remark_slot;            // letter group for remark lines: the last data line's
+};
+
+static bool is_space_ascii(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+static std::size_t skip_space(const char* line, std::size_t len, std::size_t i) {
+    while (i < len && is_space_ascii(line[i])) ++i;
+    return i;
+}
+
+std::int16_t read_number_field(const char* line, std::size_t len, std::size_t col) {
+    std::size_t i = skip_space(line, len, col);
+    if (i >= len) return 0;
+    bool negative = line[i] == '-';
+    if (line[i] == '-' || line[i] == '+') ++i;
+    std::uint32_t v = 0;  // wraps by definition; only its low 16 bits are kept
+    for (; i < len && line[i] >= '0' && line[i] <= '9'; ++i) v = v * 10u + std::uint32_t(line[i] - '0');
+    if (negative) v = 0u - v;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+}
+
+std::size_t read_word_field(const char* line, std::size_t len, std::size_t col, const char** start) {
+    std::size_t i = skip_space(line, len, col);
+    std::size_t j = i;
+    while (j < len && !is_space_ascii(line[j])) ++j;
+    *start = line + (i < len ? i : len);
+    return j > i ? j - i : 0;
+}
+
+int band_from_word(const char* word, std::size_t n) {
+    for (int b = 1; b < BandCount; ++b)  // "ALL" is never a log's band
+        if (std::strlen(BandTable[b].name) == n && std::memcmp(BandTable[b].name, word, n) == 0) return b;
+    return 0;
+}
+
+// The letter slot of a callsign word: its letter is the character before its first "/",
+// or its last character. Under letter grouping a lower-case letter files under its
+// capital, and anything but a letter makes the line invalid.
+static int letter_slot(const char* word, std::size_t n, const char* line) {
+    const char* slash = static_cast<const char*>(std::memchr(word, '/', n));
+    std::size_t at = slash != nullptr ? std::size_t(slash - word) : n;
+    bool grouped = !has_option(opt::NOLAST);
+    if (at == 0) {
+        if (grouped) fail_invalid_line(line);
+        return 0;
+    }
+    char letter = word[at - 1];
+    if (!grouped) return std::int8_t(static_cast<unsigned char>(letter)) - 64;
+    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'Z') fail_invalid_line(line);
+    return letter - 64;
+}
+
+static std::uintptr_t time_key(const char* line, std::size_t len) {
+    // Sign-extended, then 32-bit arithmetic modulo 2^32.
+    std::uint32_t a = std::uint32_t(std::int32_t(read_number_field(line, len, 0)));
+    std::uint32_t b = std::uint32_t(std::int32_t(read_number_field(line, len, 4)));
+    std::uint32_t c = std::uint32_t(std::int32_t(read_number_field(line, len, 8)));
+    return a * 1000000u + b * 10000u + c;
+}
+
+// Reads one line's fields and files it, or passes over it.
+static void take_line(ReaderState* st, char* line, std::size_t len) {
+    if (st->layout == Layout::Undecided)
+        st->layout = (len >= 80 && line[0] == 'm') ? Layout::Wide : Layout::Narrow;
+    if (len == 0) return;
+    const Columns& col = st->layout == Layout::Wide ? WideColumns : NarrowColumns;
+    int band = 0, slot = st->remark_slot;
+    std::uintptr_t key = 0, value = 0;
+    if (line[0] == 'm' || line[0] == ';') {  // a remark line
+        if (!has_option(opt::BODYLINE | opt::REMARK | opt::NOBAND)) return;
+        value = store_text(line);
+    } else {
+        if (st->call_column < 0) st->call_column = len > 40 ? 13 : 0;
+        if (!has_option(opt::ZEROPOINT) && read_number_field(line, len, col.points) == 0) return;
+        const char* w;
+        std::size_t n = read_word_field(line, len, std::size_t(st->call_column), &w);
+        char word[PieceMax + 1];
+        std::memcpy(word, w, n);
+        word[n] = '\0';
+        slot = st->remark_slot = letter_slot(word, n, line);
+        char* slash = std::strchr(word, '/');
+        if (slash != nullptr && !has_option(opt::PORTABLE)) *slash = '\0';
+        bool multi = has_option(opt::MULTIQSO);
+        if (!multi) value = store_text(has_option(opt::BODYLINE) ? line : word);
+        if (has_option(opt::CALLORDER)) {
+            if ((slash = std::strchr(word, '/')) != nullptr) *slash = '\0';
+            char* copy = pool_strdup(word);
+            if (copy == nullptr) fail_memory();
+            key = reinterpret_cast<std::uintptr_t>(copy);
+        } else {
+            key = time_key(line, len);
+        }
+        if (!has_option(opt::NOBAND) || multi) {
+            const char* bw;
+            std::size_t bn = read_word_field(line, len, col.band, &bw);
+            band = band_from_word(bw, bn);
+            if (band == 0) fail_invalid_line(line);
+            if (multi) {
+                value = std::uintptr_t(band);
+                band = 0;
+            }
+        }
+    }
+    insert_entry(band, slot, key, value);
+    if (run.base_name[0] != '\0' && ++st->filed_count % 20 == 0) std::fputc('o', stderr);
+}
+
+void read_log() {
+    clear_index();
+    bool named = run.base_name[0] != '\0';
+    TextIn* in = named ? text_open_read(run.input_name) : text_stdin();
+    const char* name = named ? run.input_name : "stdin";
+    if (in == nullptr) fail_file(name);
+    if (named) std::fprintf(stderr, "Reading %s\n", run.input_name);
+    ReaderState st = {Layout::Undecided, -1, 0, 1};
+    static char line[PieceMax + 1];
+    for (;;) {
+        int n = text_read(in, line);
+        if (n < 0) fail_file(name);
+        if (n == 0) break;
+        std::size_t len = std::size_t(n);
+        if (line[len - 1] == '\n') --len;  // only a newline is removed
+        len = strnlen(line, len);          // a NUL byte ends the line's text
+        line[len] = '\0';
+        take_line(&st, line, len);
+    }
+    text_close_read(in);
+    std::fputc('\n', stderr);
+}

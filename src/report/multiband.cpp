@@ -1,0 +1,92 @@
+// The multi-band report. Under MULTIQSO the whole log is one tree in band 0,
+// keyed by base callsign, so the contacts of one station stand next to each
+// other in log order; one walk gathers each station's bands as it passes.
+#include "report/multiband.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dos/text_stream.h"
+#include "log/station_index.h"
+#include "report/check_list.h"
+#include "run/messages.h"
+#include "store/pool.h"
+
+// The group being gathered. Set once when the program starts: the report is written
+// once a run.
+static const char* prev_call = "";
+static std::uint32_t band_mask;  // bit b: band b seen
+static std::int16_t band_count;
+
+void append_multiband(int count, const char* call) {
+    auto* e = static_cast<MultiBandEntry*>(pool_alloc(sizeof(MultiBandEntry)));
+    if (e == nullptr) fail_memory();
+    e->call = call;
+    e->next = nullptr;
+    if (run.mb_head[count] == nullptr)
+        run.mb_head[count] = e;
+    else
+        run.mb_tail[count]->next = e;
+    run.mb_tail[count] = e;
+}
+
+static void gather(const IndexNode* node, void*) {
+    if (node->key == 0) return;  // a remark line: no station, no band
+    const char* call = reinterpret_cast<const char*>(node->key);
+    std::uint32_t bit = std::uint32_t(1) << (node->value & 0x1F);
+    int band = int(node->value & 0xFF);
+    if (std::strcmp(call, prev_call) != 0) {
+        if (band_count > 1) append_multiband(band_count, prev_call);
+        prev_call = call;
+        band_mask = bit;
+        band_count = 1;
+    } else if (band_mask & bit) {
+        if (!has_option(opt::NOWARN)) warn_duplicate_band(call, band);
+    } else {
+        band_mask |= bit;
+        ++band_count;
+    }
+}
+
+void collect_multiband(IndexNode* node) { walk_in_order(node, gather, nullptr); }
+
+static void write_list(TextOut* out, int count) {
+    char heading[32];
+    std::snprintf(heading, sizeof heading, "%d bands:\n", count);
+    out_text(out, heading);
+    std::uint32_t n = std::uint32_t(run.per_line), i = 0;
+    std::int64_t pad = 0;
+    for (const MultiBandEntry* e = run.mb_head[count]; e != nullptr; e = e->next, ++i) {
+        if (i % n == 0) out_write(out, "    ", 4);
+        std::size_t len = std::strlen(e->call);
+        out_spaces(out, pad);
+        out_write(out, e->call, len);
+        if ((i + 1) % n != 0) {
+            pad = std::int64_t(run.cell_width) - std::int64_t(len);
+        } else {
+            out_write(out, "\n", 1);
+            pad = 0;
+        }
+    }
+    if (i % n != 0) out_write(out, "\n", 1);
+    out_write(out, "\n", 1);
+}
+
+void write_multiband_report() {
+    bool named = run.base_name[0] != '\0';
+    TextOut* out;
+    if (named) {
+        const char* file_name = report_file_name(".XBL");
+        out = text_create(file_name);
+        if (out == nullptr) fail_file(file_name);
+        std::fprintf(stderr, "Writing %s\n", file_name);
+    } else {
+        out = text_stdout();
+    }
+    for (MultiBandEntry*& head : run.mb_head) head = nullptr;
+    if (run.index[0][0] != nullptr) collect_multiband(run.index[0][0]);
+    if (band_count > 1) append_multiband(band_count, prev_call);
+    for (int count = BandCount - 1; count >= 2; --count)
+        if (run.mb_head[count] != nullptr) write_list(out, count);
+    out_close(out);
+}

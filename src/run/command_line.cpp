@@ -1,0 +1,147 @@
+// The command line. Option words are data: one table, searched in order, the
+// first match winning. Mode presets are added only after every argument has
+// been read, so an option can never take a preset flag away, nor a preset
+// take away an option.
+#include "run/command_line.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dos/file_name.h"
+#include "dos/text_stream.h"
+#include "run/run_state.h"
+
+struct OptionWord {
+    const char* word;
+    std::uint32_t flag;
+    std::int8_t mode;  // -1: a flag only
+};
+
+static constexpr OptionWord OptionTable[] = {
+    // ORDER: searched in this order
+    {"TORVAK", 0, ModeTorvak},       {"MESKAR", 0, ModeMeskar},         {"VEB", 0, ModeVeb},
+    {"FENRO", 0, ModeFenro},         {"STDOUT", opt::STDOUT, -1},       {"NOLAST", opt::NOLAST, -1},
+    {"NOBAND", opt::NOBAND, -1},     {"CALLORDER", opt::CALLORDER, -1}, {"CALLRIGHT", opt::CALLRIGHT, -1},
+    {"MODES", opt::MODES, -1},       {"PORTABLE", opt::PORTABLE, -1},   {"BODYLINE", opt::BODYLINE, -1},
+    {"REMARK", opt::REMARK, -1},     {"ZEROPOINT", opt::ZEROPOINT, -1}, {"NOASCII", opt::NOASCII, -1},
+    {"JAJHJR", opt::JAJHJR, -1},     {"NOWARN", opt::NOWARN, -1},       {"OLDHEADER", opt::OLDHEADER, -1},
+    {"OLDINDEX", opt::OLDINDEX, -1}, {"MULTIQSO", opt::MULTIQSO, -1},   {"NOEMS", opt::NOEMS, -1},
+    {"EMSDEBUG", opt::EMSDEBUG, -1},
+};
+
+static constexpr std::uint32_t ModePreset[] = {
+    // ORDER: Mode
+    0,           // TORVAK
+    0x00184418,  // MESKAR: CALLORDER CALLRIGHT PORTABLE ZEROPOINT OLDHEADER OLDINDEX
+    0x0004F00F,  // VEB: STDOUT NOLAST NOBAND CALLORDER BODYLINE REMARK ZEROPOINT NOASCII NOWARN
+    0x0020800F,  // FENRO: STDOUT NOLAST NOBAND CALLORDER NOASCII MULTIQSO
+};
+
+// The usage text in Shift-JIS; "%s" is the program's name.
+static const char UsageText[] =
+    "\x8eg\x82\xa2\x95\xfb: %s filename [Num [Len]]\n"  // 使い方
+    " Num: \x82P\x8ds\x82\xc9\x8f\x91\x82\xad\x8b\xc7\x90\x94 (TORVAK,MESKAR,FENRO)\n"
+    " Len: \x82P\x8b\xc7\x82\xa0\x82\xbd\x82\xe8\x82\xcc\x92\xb7\x82\xb3 (TORVAK,MESKAR,FENRO)\n"
+    "\x8a\xee\x96{\x83I\x83v\x83V\x83\x87\x83\x93:\n"  // 基本オプション
+    " -TORVAK, -MESKAR, -VEB, -FENRO\n"
+    "\x82\xbb\x82\xcc\x91\xbc\x82\xcc\x83I\x83v\x83V\x83\x87\x83\x93:\n"  // その他のオプション
+    " -STDOUT, -NOLAST, -CALLORDER, -CALLRIGHT, -MODES, -PORTABLE,\n"
+    " -BODYLINE, -REMARK, -ZEROPOINT, -NOASCII, -JAJHJR, -NOWARN,\n"
+    " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS\n";
+
+void print_banner() { std::fprintf(stderr, "%s (TORVAK ver %s)\n\n", run.program_name, "1.1"); }
+
+void print_usage() {
+    print_banner();
+    std::fprintf(stderr, UsageText, run.program_name);
+    dos_exit(-1);
+}
+
+Mode mode_from_name(const char* name) {
+    if (same_word_ascii(name, "MESKAR")) return ModeMeskar;
+    if (same_word_ascii(name, "VEB")) return ModeVeb;
+    if (same_word_ascii(name, "FENRO")) return ModeFenro;
+    return ModeTorvak;
+}
+
+bool apply_option(const char* word, Mode* mode) {
+    for (const OptionWord& o : OptionTable)
+        if (same_word_ascii(word, o.word)) {
+            run.options |= o.flag;
+            if (o.mode >= 0) *mode = Mode(o.mode);
+            return true;
+        }
+    return false;
+}
+
+static bool is_space_ascii(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Reads Num or Len as "%d" would: leading white space, a sign, digits. False when there
+// are no digits (the field stays as it was); a value outside 0..32767 gets the usage text.
+static bool read_layout_number(const char* s, std::int16_t* field) {
+    while (is_space_ascii(*s)) ++s;
+    bool negative = *s == '-';
+    if (*s == '-' || *s == '+') ++s;
+    if (*s < '0' || *s > '9') return false;
+    std::uint32_t v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s)
+        if ((v = v * 10u + std::uint32_t(*s - '0')) > 32767u) print_usage();
+    if (negative && v != 0) print_usage();
+    *field = std::int16_t(v);
+    return true;
+}
+
+// On POSIX "/" also begins every absolute path: it begins an option only when the rest
+// is an option word, so "/Meskar" is an option and "/home/op/cq" a log.
+static bool is_option(const char* arg) {
+    if (arg[0] == '-') return true;
+    if (arg[0] != '/') return false;
+    for (const OptionWord& o : OptionTable)
+        if (same_word_ascii(arg + 1, o.word)) return true;
+    return false;
+}
+
+// The log's name: upper-cased whole for input_name; base_name cut at the first "." of the
+// last component, or ".TXT" appended when that component has none.
+static void take_file_name(const char* arg) {
+    std::size_t n = std::strlen(arg);
+    if (n > NameMax) print_usage();
+    for (std::size_t i = 0; i <= n; ++i) run.base_name[i] = ascii_upper(arg[i]);
+    std::memcpy(run.input_name, run.base_name, n + 1);
+    char* last = const_cast<char*>(dos_last_component(run.base_name));
+    if (char* dot = std::strchr(last, '.'))
+        *dot = '\0';
+    else
+        std::memcpy(run.input_name + n, ".TXT", 5);
+}
+
+void parse_command_line(int argc, char** argv) {
+    const char* path = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+    if (!dos_program_name(path, run.program_name, NameMax + 1)) {
+        std::memcpy(run.program_name, dos_last_component(path), NameMax);
+        run.program_name[NameMax] = '\0';
+        print_usage();
+    }
+    Mode mode = mode_from_name(run.program_name);
+    run.options = 0;
+    run.base_name[0] = '\0';
+    run.per_line = run.cell_width = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (is_option(arg)) {
+            if (!apply_option(arg + 1, &mode)) print_usage();
+        } else if (run.base_name[0] == '\0') {
+            take_file_name(arg);
+        } else {
+            read_layout_number(arg, run.per_line == 0 ? &run.per_line : &run.cell_width);
+        }
+    }
+    run.options |= ModePreset[mode];
+    if (run.options & opt::MULTIQSO) run.options |= opt::NOLAST | opt::CALLORDER;
+    if (run.base_name[0] != '\0')
+        print_banner();
+    else if (!has_option(opt::STDOUT) || dos_stdin_is_terminal())
+        print_usage();
+    if (run.per_line == 0) run.per_line = 8;
+    if (run.cell_width == 0) run.cell_width = has_option(opt::PORTABLE) ? 10 : 8;
+}

@@ -1,0 +1,19 @@
+// The command line: modes, option words, the log's name, Num and Len.
+#pragma once
+
+#include <cstdint>
+
+enum Mode : std::int8_t { ModeTorvak = 0, ModeMeskar = 1, ModeVeb = 2, ModeFenro = 3 };
+
+/// The mode that an executable's name selects: MESKAR, VEB or FENRO ignoring case, else TORVAK.
+Mode mode_from_name(const char* name);
+/// Applies one option word (the argument without its "-" or "/"); false when it is none.
+bool apply_option(const char* word, Mode* mode);
+/// Fills program_name, base_name, input_name, options, per_line and cell_width from the
+/// command line, prints the banner or the usage text, and sets the defaults of Num and Len.
+/// Does not return when the usage text is printed.
+void parse_command_line(int argc, char** argv);
+/// "<program> (TORVAK ver 1.1)" and a blank line on standard error.
+void print_banner();
+/// The banner and the usage text, then exit -1.
+[[noreturn]] void print_usage();

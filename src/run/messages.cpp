@@ -1,0 +1,57 @@
+// The diagnostics. The Japanese texts are written out as their Shift-JIS
+// bytes; a string literal is split wherever a hex escape would otherwise run
+// into a following hex digit.
+#include "run/messages.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "dos/text_stream.h"
+#include "run/run_state.h"
+
+// Starts with "\n": the reader's progress marks end no line, and the message
+// must not follow them on theirs.
+static const char InvalidLineText[] =
+    "\n%s: \x95s\x93\x96\x82\xc8\x8ds\x82\xc5\x82\xb7\x81"
+    "B\n%s\n";  // 不当な行です。
+static const char MemoryText[] = "\n%s: \x83\x81\x83\x82\x83\x8a\x83I\x81[\x83o\x81[\n";  // メモリオーバー
+static const char
+    EmsMemoryText[] =  // EMSメモリオーバー (-NOEMSでお試しください) ; one space before the newline
+    "\n%s: EMS\x83\x81\x83\x82\x83\x8a\x83I\x81[\x83o\x81[ "
+    "(-NOEMS\x82\xc5\x82\xa8\x8e\x8e\x82\xb5\x82\xad\x82\xbe\x82\xb3\x82\xa2) \n";
+static const char DuplicateText[] =  // 重複コールサイン
+    "\n%s: \x8f"
+    "d\x95\xa1\x83R\x81[\x83\x8b\x83T\x83"
+    "C\x83\x93: %s\n";
+static const char DuplicateBandText[] =  // no leading newline: the report is written after reading
+    "%s: \x8f"
+    "d\x95\xa1\x83R\x81[\x83\x8b\x83T\x83"
+    "C\x83\x93: %s (%s MHz)\n";
+
+void fail_file(const char* name) {
+    int err = errno;
+    std::fprintf(stderr, "%s: %s: %s\n", run.program_name, name, std::strerror(err));
+    dos_exit(-1);
+}
+
+void fail_invalid_line(const char* line) {
+    std::fprintf(stderr, InvalidLineText, run.program_name, line);
+    dos_exit(-1);
+}
+
+void fail_memory() {
+    std::fprintf(stderr, MemoryText, run.program_name);
+    dos_exit(-1);
+}
+
+void fail_ems_memory() {
+    std::fprintf(stderr, EmsMemoryText, run.program_name);
+    dos_exit(-1);
+}
+
+void warn_duplicate(const char* call) { std::fprintf(stderr, DuplicateText, run.program_name, call); }
+
+void warn_duplicate_band(const char* call, int band) {
+    std::fprintf(stderr, DuplicateBandText, run.program_name, call, BandTable[band].name);
+}

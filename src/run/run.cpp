@@ -1,0 +1,25 @@
+#include "run/run.h"
+
+#include <cstdio>
+
+#include "log/log_reader.h"
+#include "report/check_list.h"
+#include "report/multiband.h"
+#include "run/command_line.h"
+#include "run/run_state.h"
+#include "store/ems.h"
+
+int torvak_main(int argc, char** argv) {
+    static char stderr_buffer[1 << 14];  // flushed at every exit, so nothing is lost or reordered
+    std::setvbuf(stderr, stderr_buffer, _IOFBF, sizeof stderr_buffer);
+    parse_command_line(argc, argv);
+    ems_setup();
+    read_log();
+    if (has_option(opt::MULTIQSO))
+        write_multiband_report();
+    else
+        write_check_lists();
+    ems_teardown();
+    std::fflush(stderr);
+    return 0;
+}

@@ -1,0 +1,125 @@
+// The one record of run-wide state, the option flags and the band table.
+//
+// Every part of the program reads the command line's results from `run`
+// and keeps its own run-wide fields there. The record is zero when the
+// program starts and lives until exit; nothing in it is ever freed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+/// Longest name (program, log, report stem) accepted on the command line.
+inline constexpr std::size_t NameMax = 4095;
+/// Room for a name, ".TXT" or a band extension, and the terminating zero.
+inline constexpr std::size_t NameBuffer = NameMax + 8;
+
+/* ==== option flags ==== */
+
+namespace opt {
+inline constexpr std::uint32_t STDOUT = 0x00000001;     // read stdin when no file is named
+inline constexpr std::uint32_t NOLAST = 0x00000002;     // no letter groups
+inline constexpr std::uint32_t NOBAND = 0x00000004;     // everything in band 0
+inline constexpr std::uint32_t CALLORDER = 0x00000008;  // order by callsign, not time
+inline constexpr std::uint32_t CALLRIGHT = 0x00000010;  // compare callsigns from the right
+inline constexpr std::uint32_t MODES = 0x00000200;      // recorded only
+inline constexpr std::uint32_t PORTABLE = 0x00000400;   // keep the "/" part in the text
+inline constexpr std::uint32_t BODYLINE = 0x00001000;   // whole log lines, one per line
+inline constexpr std::uint32_t REMARK = 0x00002000;     // keep remark lines (with BODYLINE, NOBAND)
+inline constexpr std::uint32_t ZEROPOINT = 0x00004000;  // keep 0-point lines
+inline constexpr std::uint32_t NOASCII = 0x00008000;    // order by call area and prefix
+inline constexpr std::uint32_t JAJHJR = 0x00010000;     // recorded only
+inline constexpr std::uint32_t NOWARN = 0x00040000;     // no duplicate warnings
+inline constexpr std::uint32_t OLDHEADER = 0x00080000;  // dupe-sheet heading and footing
+inline constexpr std::uint32_t OLDINDEX = 0x00100000;   // full-width letter index
+inline constexpr std::uint32_t MULTIQSO = 0x00200000;   // the multi-band report
+inline constexpr std::uint32_t NOEMS = 0x00400000;      // never use expanded memory
+inline constexpr std::uint32_t EMSDEBUG = 0x00800000;   // expanded-memory figures, read-back checks
+}  // namespace opt
+
+/* ==== bands ==== */
+
+inline constexpr int BandCount = 13;  // band 0 "ALL" and the twelve bands of a log
+inline constexpr int SlotCount = 27;  // slot 0 and the letters A (1) to Z (26)
+
+struct BandInfo {
+    const char* name;       // what a log's band field holds; at most 4 characters
+    const char* extension;  // of the band's check-list file
+};
+/// The bands by number; band 0 collects everything under NOBAND and MULTIQSO.
+extern const BandInfo BandTable[BandCount];
+
+/* ==== texts and the station index ==== */
+
+/// A stored text: a host address in conventional memory, an area offset in expanded memory.
+using TextRef = std::uintptr_t;
+
+/// One filed log line. `key` is a pooled callsign under CALLORDER (null for a remark
+/// line), otherwise the time key; `value` is a TextRef, or the band index under MULTIQSO.
+struct IndexNode {
+    std::uintptr_t key;
+    std::uintptr_t value;
+    IndexNode* left;   // smaller keys
+    IndexNode* right;  // equal or greater keys
+};
+
+/// Tree roots by band and letter slot.
+using StationIndex = IndexNode* [BandCount][SlotCount];
+
+/* ==== expanded memory ==== */
+
+struct EmsArea {
+    std::uint16_t handle;  // the driver's handle for the allocation
+    std::uint32_t offset;  // where the next move begins; every move advances it
+    std::uint16_t pages;   // pages allocated
+};
+
+/// Register images handed to the expanded-memory driver: AX BX CX DX SI DI BP FLAGS.
+struct EmsRegs {
+    std::uint16_t ax, bx, cx, dx, si, di, bp, flags;
+};
+/// Segment images: ES CS SS DS.
+struct EmsSregs {
+    std::uint16_t es, cs, ss, ds;
+};
+
+struct MultiBandEntry;
+struct TextOut;
+
+/* ==== the run ==== */
+
+struct RunState {
+    char program_name[NameBuffer];  // executable's name: prefixes every message
+    char base_name[NameBuffer];     // stem of every report file; empty: no log named
+    char input_name[NameBuffer];    // the log as opened
+    std::uint32_t options;          // opt:: bits
+    std::int16_t per_line;          // Num: cells per row; 0 until set
+    std::int16_t cell_width;        // Len: characters per cell; 0 until set
+    StationIndex index;
+
+    std::uint16_t ems_pages;      // 0: texts in conventional memory
+    std::uint32_t ems_write_pos;  // where the next text record goes
+    std::uint32_t ems_capacity;   // bytes in the area
+    char fetch_buffer[256];       // texts read back from expanded memory
+
+    TextOut* out;               // the sheet being written
+    std::uint32_t group_count;  // keyed entries of the letter group so far; never wraps
+    std::int32_t pad;           // spaces before the next cell; its magnitude counts
+    std::int8_t letter;         // slot of the letter group being written
+
+    MultiBandEntry* mb_head[BandCount];
+    MultiBandEntry* mb_tail[BandCount];
+
+    unsigned char* pool_next;  // next free byte of the current pool block
+
+    EmsRegs ems_regs;
+    EmsSregs ems_sregs;
+    std::uint16_t ems_free_pages;
+    EmsArea ems_area;
+};
+static_assert(std::is_trivial_v<RunState>);  // zero at start, no constructor
+
+extern RunState run;
+
+/// True when every bit of `flags` is set in the run's options.
+inline bool has_option(std::uint32_t flags) { return (run.options & flags) == flags; }

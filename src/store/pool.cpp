@@ -1,0 +1,47 @@
+// A bump allocator. A request that does not fit the current block takes a new
+// one and abandons the old block's tail for good: the largest request of a run
+// is a text of at most 256 bytes, so a tail never wastes more than that.
+#include "store/pool.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "run/run_state.h"
+
+static std::uint16_t pool_left;  // bytes left in the current block; 0: no block yet
+
+// Records hold pointers, so every request is rounded up to their alignment. A request
+// that rounds past the block takes the whole block; it was within the block's size.
+static constexpr std::uint16_t PoolAlign = alignof(void*);
+
+void* pool_alloc(std::uint16_t size) {
+    if (size > PoolBlock) return nullptr;
+    std::uint32_t rounded = (std::uint32_t(size) + PoolAlign - 1) & ~std::uint32_t(PoolAlign - 1);
+    if (rounded > PoolBlock) rounded = PoolBlock;
+    if (rounded > pool_left) {
+        void* block = std::malloc(PoolBlock);
+        if (block == nullptr) return nullptr;
+        run.pool_next = static_cast<unsigned char*>(block);
+        pool_left = PoolBlock;
+    }
+    unsigned char* p = run.pool_next;
+    run.pool_next += rounded;
+    pool_left = std::uint16_t(pool_left - rounded);
+    return p;
+}
+
+char* pool_strdup(const char* text) {
+    std::size_t n = std::strlen(text);
+    if (n >= PoolBlock) return nullptr;
+    char* copy = static_cast<char*>(pool_alloc(std::uint16_t(n + 1)));
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, text, n + 1);
+    return copy;
+}
+
+std::uint16_t pool_remaining() { return pool_left; }
+
+void pool_reset() {
+    run.pool_next = nullptr;
+    pool_left = 0;
+}

@@ -1,0 +1,20 @@
+// The pool: every record of a run (index nodes, key copies, texts, multi-band
+// entries) is carved out of 4092-byte blocks taken one at a time from the heap.
+// Nothing is ever given back; the process exit reclaims it all.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+/// Bytes in one pool block.
+inline constexpr std::uint16_t PoolBlock = 4092;
+
+/// `size` fresh bytes (not cleared), aligned for any record of the run; null when the
+/// request exceeds a block or the heap refuses a new block.
+void* pool_alloc(std::uint16_t size);
+/// A pooled copy of `text` with its terminating zero; null when refused.
+char* pool_strdup(const char* text);
+/// Bytes left in the current block.
+std::uint16_t pool_remaining();
+/// Forgets the current block (for a fresh run in the same process); nothing is freed.
+void pool_reset();

@@ -1,0 +1,17 @@
+#include "store/text_store.h"
+
+#include "run/messages.h"
+#include "store/ems.h"
+#include "store/pool.h"
+
+TextRef store_text(const char* text) {
+    if (run.ems_pages != 0) return ems_store_text(text);
+    char* copy = pool_strdup(text);  // a log's texts are at most 255 bytes
+    if (copy == nullptr) fail_memory();
+    return reinterpret_cast<TextRef>(copy);
+}
+
+const char* fetch_text(TextRef ref) {
+    if (run.ems_pages != 0) return ems_fetch_text(ref);
+    return reinterpret_cast<const char*>(ref);
+}

@@ -1,0 +1,12 @@
+// The text store: each text a report will print (a log line, a callsign) is
+// stored once while the log is read and fetched back while the report is
+// written. It lives in the pool, or in expanded memory when the run has it.
+#pragma once
+
+#include "run/run_state.h"
+
+/// Stores `text` and returns its reference. Never refuses: a text that cannot be
+/// stored ends the run (out of memory, or expanded memory full).
+TextRef store_text(const char* text);
+/// The text stored under `ref`. Read only; valid until the next fetch_text.
+const char* fetch_text(TextRef ref);

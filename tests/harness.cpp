@@ -1,0 +1,121 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+std::string make_work_dir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp != nullptr ? tmp : "/tmp") + "/torvak-test-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr) std::abort();
+    std::string dir(buf.data());
+    mkdir((dir + "/bin").c_str(), 0777);
+    for (const char* name : {"torvak", "meskar", "veb", "fenro", "MESKAR.EXE"})
+        if (symlink(TORVAK_BIN, (dir + "/bin/" + name).c_str()) != 0) std::abort();
+    return dir;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << bytes;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::string crlf(const std::string& text) {
+    std::string r;
+    for (char c : text) {
+        if (c == '\n') r += '\r';
+        r += c;
+    }
+    return r;
+}
+
+static int status_of(int w) { return WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w); }
+
+RunResult run_program(const RunSpec& spec) {
+    std::string out_path = spec.dir + "/.stdout", err_path = spec.dir + "/.stderr";
+    std::string path = spec.dir + "/bin/" + spec.program;
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(spec.dir.c_str()) != 0) _exit(120);
+        int in = open(spec.stdin_path.empty() ? "/dev/null" : spec.stdin_path.c_str(), O_RDONLY);
+        int out = open(spec.stdout_path.empty() ? out_path.c_str() : spec.stdout_path.c_str(),
+                       O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (in < 0 || out < 0 || err < 0) _exit(121);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (spec.stack_kb > 0) {
+            struct rlimit rl = {rlim_t(spec.stack_kb) * 1024, rlim_t(spec.stack_kb) * 1024};
+            if (setrlimit(RLIMIT_STACK, &rl) != 0) _exit(122);
+        }
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(path.c_str()));
+        for (const std::string& a : spec.args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
+        _exit(123);
+    }
+    int w = 0;
+    waitpid(pid, &w, 0);
+    RunResult r{status_of(w), spec.stdout_path.empty() ? read_file(out_path) : "", read_file(err_path)};
+    return r;
+}
+
+RunResult run_in_child(const std::function<void()>& body) {
+    char templ[] = "/tmp/torvak-child-XXXXXX";
+    int fd = mkstemp(templ);
+    if (fd < 0) std::abort();
+    std::fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fd, 2);
+        body();
+        std::fflush(stderr);
+        _exit(0);
+    }
+    int w = 0;
+    waitpid(pid, &w, 0);
+    close(fd);
+    RunResult r{status_of(w), "", read_file(templ)};
+    unlink(templ);
+    return r;
+}
+
+RunResult run_on_log(const std::string& dir, const std::string& program,
+                     const std::vector<std::string>& args) {
+    RunSpec spec;
+    spec.dir = dir;
+    spec.program = program;
+    spec.args = args;
+    return run_program(spec);
+}
+
+std::string narrow_line(const std::string& call, const std::string& band, int points, int a, int b, int c) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%-4d%-4d%04d %-15s599 %-6s    599 %-6s      %-10s%d\n", a, b, c,
+                  call.c_str(), "12M", "10M", band.c_str(), points);
+    return line;
+}

@@ -1,0 +1,46 @@
+// Test helpers: temporary folders, files, and runs of the built program under
+// its mode names, with every byte of its output kept for comparison.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+/// A fresh temporary folder with bin/ holding the program under the names torvak,
+/// meskar, veb, fenro and MESKAR.EXE. Returns its path.
+std::string make_work_dir();
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+/// Every "\n" as CR LF, as the program writes its reports.
+std::string crlf(const std::string& text);
+
+struct RunResult {
+    int status;  // exit status, or 128 + signal
+    std::string out, err;
+};
+
+struct RunSpec {
+    std::string dir;                 // work folder (cwd of the run); from make_work_dir
+    std::string program = "torvak";  // name under dir/bin
+    std::vector<std::string> args;
+    std::string stdin_path;   // empty: /dev/null
+    std::string stdout_path;  // empty: captured
+    long stack_kb = 0;        // 0: the inherited limit
+};
+
+/// Runs the program as `spec` says and waits for it.
+RunResult run_program(const RunSpec& spec);
+
+/// Runs `body` in a child process with standard error captured; for fatal exits.
+RunResult run_in_child(const std::function<void()>& body);
+
+/// Shorthand: runs `program args...` in `dir`, standard input from /dev/null.
+RunResult run_on_log(const std::string& dir, const std::string& program,
+                     const std::vector<std::string>& args);
+
+/// A contact line of the narrow layout: the time numbers a, b, c at columns 0, 4 and 8,
+/// the callsign at 13, the band at 58 and the points at 68.
+std::string narrow_line(const std::string& call, const std::string& band, int points = 1, int a = 12,
+                        int b = 20, int c = 830);
