@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iconv.h>
 #include <sstream>
 
 std::string make_work_dir() {
@@ -118,4 +119,30 @@ std::string narrow_line(const std::string& call, const std::string& band, int po
     std::snprintf(line, sizeof line, "%-4d%-4d%04d %-15s599 %-6s    599 %-6s      %-10s%d\n", a, b, c,
                   call.c_str(), "12M", "10M", band.c_str(), points);
     return line;
+}
+
+std::string sjis(const std::string& utf8) {
+    iconv_t cd = iconv_open("SHIFT_JIS", "UTF-8");
+    if (cd == iconv_t(-1)) std::abort();
+    std::string in = utf8, out(in.size() * 2 + 8, '\0');
+    char* ip = in.data();
+    char* op = out.data();
+    std::size_t il = in.size(), ol = out.size();
+    if (iconv(cd, &ip, &il, &op, &ol) == std::size_t(-1)) std::abort();
+    iconv_close(cd);
+    out.resize(out.size() - ol);
+    return out;
+}
+
+std::string usage_text(const std::string& program) {
+    return program + " (TORVAK ver 1.1)\n\n" +
+           sjis("使い方: " + program + " filename [Num [Len]]\n"
+                " Num: １行に書く局数 (TORVAK,MESKAR,FENRO)\n"
+                " Len: １局あたりの長さ (TORVAK,MESKAR,FENRO)\n"
+                "基本オプション:\n"
+                " -TORVAK, -MESKAR, -VEB, -FENRO\n"
+                "その他のオプション:\n"
+                " -STDOUT, -NOLAST, -CALLORDER, -CALLRIGHT, -MODES, -PORTABLE,\n"
+                " -BODYLINE, -REMARK, -ZEROPOINT, -NOASCII, -JAJHJR, -NOWARN,\n"
+                " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS\n");
 }

@@ -44,3 +44,8 @@ RunResult run_on_log(const std::string& dir, const std::string& program,
 /// the callsign at 13, the band at 58 and the points at 68.
 std::string narrow_line(const std::string& call, const std::string& band, int points = 1, int a = 12,
                         int b = 20, int c = 830);
+
+/// The Shift-JIS bytes of a UTF-8 text, converted by the C library (not by the program).
+std::string sjis(const std::string& utf8);
+/// The banner and usage text that `program` prints, built here from its readable form.
+std::string usage_text(const std::string& program);

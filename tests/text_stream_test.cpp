@@ -1,1 +1,74 @@
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dos/text_stream.h"
+#include "harness.h"
+#include "run/run_state.h"
+
+namespace {
+
+std::vector<std::string> pieces_of(const std::string& bytes) {
+    std::string dir = make_work_dir();
+    write_file(dir + "/in", bytes);
+    TextIn* in = text_open_read((dir + "/in").c_str());
+    EXPECT_NE(in, nullptr);
+    std::vector<std::string> pieces;
+    char piece[256];
+    for (int n; (n = text_read(in, piece)) > 0;) pieces.emplace_back(piece, std::size_t(n));
+    text_close_read(in);
+    return pieces;
+}
+
+TEST(TextIn, ReadsPiecesAsDosReadsAText) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"CRs vanish anywhere", "a\r\rb\r\nc\n", {"ab\n", "c\n"}},
+        {"Ctrl-Z ends the input", "a\nb\x1a" "c\nd\n", {"a\n", "b"}},
+        {"last line without newline", "a\nbc", {"a\n", "bc"}},
+        {"254 characters come whole", std::string(254, 'x') + "\n", {std::string(254, 'x') + "\n"}},
+        {"longer lines come in 255-byte pieces",
+         std::string(300, 'y') + "\n",
+         {std::string(255, 'y'), std::string(45, 'y') + "\n"}},
+        {"empty input", "", {}},
+        {"NUL bytes are kept for the reader", std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(pieces_of(c.bytes), c.pieces);
+    }
+}
+
+TEST(TextOut, WritesEachNewlineAsCrLfAndCatchesAFullDisk) {
+    std::string dir = make_work_dir();
+    TextOut* out = text_create((dir + "/OUT.TXT").c_str());
+    ASSERT_NE(out, nullptr);
+    out_text(out, "a\nb");
+    out_spaces(out, -3);
+    out_number(out, 12, 4);
+    out_write(out, "\n", 1);
+    out_close(out);
+    EXPECT_EQ(read_file(dir + "/OUT.TXT"), "a\r\nb     12\r\n");
+
+    std::strcpy(run.program_name, "TORVAK");
+    symlink("/dev/full", (dir + "/FULL.40D").c_str());
+    RunResult r = run_in_child([&] {
+        TextOut* full = text_create((dir + "/FULL.40D").c_str());
+        if (full == nullptr) return;
+        out_text(full, "x\n");
+        out_close(full);
+    });
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "TORVAK: " + dir + "/FULL.40D: " + std::strerror(ENOSPC) + "\n");
+}
+
+}  // namespace
