@@ -1,7 +1,6 @@
 // The command line through the built program: the name it is called by, the
 // option words, the log's name, Num and Len, and where input comes from.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,8 +76,8 @@ TEST(CommandLine, RecordedOptionsChangeNothing) {
 TEST(CommandLine, UnknownOptionGetsTheUsageTextAndNothingIsWritten) {
     std::string dir = make_work_dir();
     write_file(dir + "/log.txt", OneContact);
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"log", "-FOO"}, {"-", "log"}, {"log", "-MESKARX"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"log", "-FOO"}, {"-", "log"}, {"log", "-MESKARX"}}) {
         SCOPED_TRACE(args[0] + " " + args[1]);
         RunResult r = run_on_log(dir, "meskar", args);
         EXPECT_EQ(r.status, 255);

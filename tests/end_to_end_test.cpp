@@ -1,1 +1,155 @@
+// Whole runs of the built program: installation, standard error's stream of
+// progress and warnings, odd inputs, and large logs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+TEST(Install, GivesTheProgramAndItsThreeModeNames) {
+    std::string prefix = make_work_dir() + "/prefix";
+    std::string cmd =
+        "cmake --install '" + std::string(TORVAK_BUILD_DIR) + "' --prefix '" + prefix + "' >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string dir = make_work_dir();
+    write_file(dir + "/log.txt", narrow_line("QA1ABC", "7") + narrow_line("QA1ABC", "14"));
+    for (const char* name : {"torvak", "meskar", "veb", "fenro"}) {
+        SCOPED_TRACE(name);
+        std::string path = prefix + "/bin/" + name;
+        struct stat st;
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), std::strcmp(name, "torvak") != 0);
+        unlink((dir + "/bin/" + name).c_str());
+        ASSERT_EQ(symlink(path.c_str(), (dir + "/bin/" + name).c_str()), 0);  // run the installed one
+        RunResult r = run_on_log(dir, name, {"log"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.err.starts_with(std::string(name) + " (TORVAK ver 1.1)\n\nReading LOG.TXT\n")) << r.err;
+    }
+    EXPECT_TRUE(file_exists(dir + "/LOG.XBL"));
+    EXPECT_TRUE(file_exists(dir + "/LOG.ALD"));
+}
+
+std::string repeats_log() {
+    std::string log;
+    for (int i = 0; i < 45; ++i) {
+        std::string call = "QA1A" + std::string(1, char('A' + i / 26)) + std::string(1, char('A' + i % 26));
+        if (i == 24) call = "QA1AAC";  // the third line worked again, between the first two marks
+        log += narrow_line(call, "7", 1, 12, 20, i);
+    }
+    return log;
+}
+
+TEST(StandardError, ShowsProgressAndWarningsAsTheLogIsRead) {
+    std::string dir = make_work_dir();
+    write_file(dir + "/log.txt", repeats_log());
+    RunResult r = run_on_log(dir, "meskar", {"log"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "meskar (TORVAK ver 1.1)\n\nReading LOG.TXT\no" +
+                         sjis("\nmeskar: 重複コールサイン: QA1AAC\n") +
+                         "o\nWriting LOG.40D ...   7 MHz:  45\n");
+    RunSpec spec;
+    spec.dir = dir;
+    spec.program = "meskar";
+    spec.args = {"-STDOUT"};
+    spec.stdin_path = dir + "/log.txt";
+    r = run_program(spec);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, sjis("\nmeskar: 重複コールサイン: QA1AAC\n") + "\n");
+}
+
+TEST(OddInput, FolderAsTheLogEndsTheRun) {
+    std::string dir = make_work_dir();
+    mkdir((dir + "/cq.d").c_str(), 0777);
+    RunResult r = run_on_log(dir, "torvak", {"cq.d"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "torvak (TORVAK ver 1.1)\n\nReading CQ.D\ntorvak: CQ.D: " +
+                         std::string(std::strerror(EISDIR)) + "\n");
+    EXPECT_FALSE(file_exists(dir + "/CQ.ALD"));
+}
+
+TEST(OddInput, LongLinesComeInPiecesAndTheLastLineStaysWhole) {
+    std::string dir = make_work_dir();
+    std::string longline = narrow_line("QA1ABC", "7");
+    longline.pop_back();
+    longline += std::string(300 - longline.size(), 'x');
+    std::string last = narrow_line("QB1ABC", "7");
+    last.pop_back();
+    write_file(dir + "/log.txt", longline + "\r\n" + last);
+    RunResult r = run_on_log(dir, "veb", {"log"});
+    EXPECT_EQ(r.status, 0);
+    // The 45-byte rest of the long line is a line of its own, with its callsign at column 13.
+    EXPECT_EQ(read_file(dir + "/LOG.ALD"),
+              crlf(longline.substr(0, 255) + "\n" + last + "\n" + longline.substr(255) + "\n"));
+}
+
+// A generated log: `n` contacts of distinct-looking callsigns on the bands of a contest.
+std::string big_log(int n, unsigned seed, bool shuffled) {
+    std::mt19937 rng(seed);
+    const char* bands[] = {"3.5", "7", "14", "21", "28", "50"};
+    std::vector<std::string> lines;
+    lines.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        char call[16];
+        std::snprintf(call, sizeof call, "J%c%d%c%c%c", 'A' + int(rng() % 26), int(rng() % 10),
+                      'A' + int(rng() % 26), 'A' + int(rng() % 26), 'A' + int(rng() % 26));
+        lines.push_back(narrow_line(call, bands[rng() % 6], 1, 12, 20 + i / 10000, i % 10000));
+    }
+    if (shuffled) std::shuffle(lines.begin(), lines.end(), rng);
+    std::string log;
+    log.reserve(lines.size() * 72);
+    for (const std::string& l : lines) log += l;
+    return log;
+}
+
+TEST(LargeLogs, AMillionShuffledLinesInEveryMode) {
+    std::string dir = make_work_dir();
+    write_file(dir + "/log.txt", big_log(1000000, 7, true));
+    for (const char* program : {"torvak", "meskar", "veb", "fenro"}) {
+        SCOPED_TRACE(program);
+        RunResult r = run_on_log(dir, program, {"log", "-NOWARN"});
+        ASSERT_EQ(r.status, 0) << r.err.substr(0, 200);
+        if (std::strcmp(program, "veb") == 0) {
+            EXPECT_NE(r.err.find("Total 1000000\n"), std::string::npos);
+        }
+    }
+    long total = 0;  // every contact on some band's sheet
+    RunResult r = run_on_log(dir, "torvak", {"log"});
+    for (std::size_t at = 0; (at = r.err.find(" MHz:", at)) != std::string::npos; at += 5)
+        total += std::strtol(r.err.c_str() + at + 5, nullptr, 10);
+    EXPECT_EQ(total, 1000000);
+}
+
+TEST(LargeLogs, DescendingCallsignsNeedNoDeepStack) {
+    std::vector<std::string> calls;
+    for (int i = 0; i < 30000; ++i) {  // areas 1 to 9: text order and call-area order agree
+        char call[16];
+        std::snprintf(call, sizeof call, "JA%d%c%c%c", i % 9 + 1, 'A' + i / 676 % 26, 'A' + i / 26 % 26,
+                      'A' + i % 26);
+        calls.push_back(call);
+    }
+    std::sort(calls.begin(), calls.end(), std::greater<>());  // each one left of all before it
+    std::string log;
+    for (const std::string& c : calls) log += narrow_line(c, "7");
+    std::string dir = make_work_dir();
+    write_file(dir + "/log.txt", log);
+    RunSpec spec;
+    spec.dir = dir;
+    spec.program = "veb";
+    spec.args = {"log"};
+    spec.stack_kb = 128;
+    RunResult r = run_program(spec);
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 200);
+    EXPECT_NE(r.err.find("Total 30000\n"), std::string::npos);
+}
+
+}  // namespace

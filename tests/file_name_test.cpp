@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "dos/file_name.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 
-#include "dos/file_name.h"
 #include "harness.h"
 
 namespace {
@@ -20,7 +20,7 @@ TEST(FileNames, EachComponentMatchesIgnoringCaseExactFirstElseFirstInByteOrder) 
     mkdir((d + "/Old.Dir").c_str(), 0777);
     write_file(d + "/Old.Dir/log.txt", "");
     write_file(d + "/cq.txt", "");
-    write_file(d + "/CQ.TXT", "");   // exact match wins
+    write_file(d + "/CQ.TXT", "");  // exact match wins
     write_file(d + "/lOg.TxT", "");
     write_file(d + "/Log.txt", "");  // "L" sorts before "l"
     const std::pair<std::string, std::string> cases[] = {
@@ -41,8 +41,9 @@ TEST(FileNames, EachComponentMatchesIgnoringCaseExactFirstElseFirstInByteOrder) 
 
 TEST(FileNames, ProgramNameIsTheLastComponentCutAtItsLastDot) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/usr/local/bin/meskar", "meskar"}, {"MESKAR.EXE", "MESKAR"}, {"./veb.v2.exe", "veb.v2"},
-        {"fenro", "fenro"},                  {"dir.d/torvak", "torvak"}, {"", ""},
+        {"/usr/local/bin/meskar", "meskar"}, {"MESKAR.EXE", "MESKAR"},
+        {"./veb.v2.exe", "veb.v2"},          {"fenro", "fenro"},
+        {"dir.d/torvak", "torvak"},          {"", ""},
     };
     for (auto [path, want] : cases) {
         char out[64];

@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iconv.h>
 #include <sstream>
 
 std::string make_work_dir() {
@@ -136,7 +136,8 @@ std::string sjis(const std::string& utf8) {
 
 std::string usage_text(const std::string& program) {
     return program + " (TORVAK ver 1.1)\n\n" +
-           sjis("使い方: " + program + " filename [Num [Len]]\n"
+           sjis("使い方: " + program +
+                " filename [Num [Len]]\n"
                 " Num: １行に書く局数 (TORVAK,MESKAR,FENRO)\n"
                 " Len: １局あたりの長さ (TORVAK,MESKAR,FENRO)\n"
                 "基本オプション:\n"

@@ -1,5 +1,7 @@
 // The log reader in-process: what it files for each kind of line, with the
 // band, letter slot, key and value that the reports will see.
+#include "log/log_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "harness.h"
-#include "log/log_reader.h"
 #include "log/station_index.h"
 #include "run/run_state.h"
 #include "store/pool.h"
@@ -36,7 +37,7 @@ void note(const IndexNode* node, void* context) {
                           ? (node->key ? reinterpret_cast<const char*>(node->key) : "<remark>")
                           : std::to_string(node->key);
     std::string value = has_option(opt::MULTIQSO) && node->key != 0 ? std::to_string(node->value)
-                                                                     : std::string(fetch_text(node->value));
+                                                                    : std::string(fetch_text(node->value));
     w->out->push_back({w->band, w->slot, key, value});
 }
 
@@ -95,37 +96,55 @@ TEST(LogReader, FilesWhatTheOptionsAsk) {
     const Case cases[] = {
         {"time key and base callsign", 0, Line, {{3, 3, "12200830", "QA1ABC"}}},
         {"callsign key", CALL, Line, {{3, 3, "QA1ABC", "QA1ABC"}}},
-        {"portable text, base key", CALL | opt::PORTABLE, narrow_line("QA1ABC/1", "7"),
+        {"portable text, base key",
+         CALL | opt::PORTABLE,
+         narrow_line("QA1ABC/1", "7"),
          {{3, 3, "QA1ABC", "QA1ABC/1"}}},
         {"letter before the first slash", CALL, narrow_line("QA1ABC/1/P", "7"), {{3, 3, "QA1ABC", "QA1ABC"}}},
         {"whole line under BODYLINE", opt::BODYLINE, Line, {{3, 3, "12200830", chomp(Line)}}},
-        {"band index under MULTIQSO", CALL | opt::MULTIQSO | opt::NOLAST, narrow_line("QA1ABC", "3.5"),
+        {"band index under MULTIQSO",
+         CALL | opt::MULTIQSO | opt::NOLAST,
+         narrow_line("QA1ABC", "3.5"),
          {{0, 0, "QA1ABC", "2"}}},
-        {"band words", opt::NOLAST,
+        {"band words",
+         opt::NOLAST,
          narrow_line("QA1AB", "1.9") + narrow_line("QA1AC", "5600") + narrow_line("QA1AD", "144"),
          {{1, 0, "12200830", "QA1AB"}, {8, 0, "12200830", "QA1AD"}, {12, 0, "12200830", "QA1AC"}}},
-        {"any band word under NOBAND", opt::NOBAND | opt::NOLAST, narrow_line("QA1ABC", "7MHz"),
+        {"any band word under NOBAND",
+         opt::NOBAND | opt::NOLAST,
+         narrow_line("QA1ABC", "7MHz"),
          {{0, 0, "12200830", "QA1ABC"}}},
-        {"0 points skipped, negative kept", CALL,
-         narrow_line("QA1AB", "7", 0) + narrow_line("QA1AC", "7", -3), {{3, 3, "QA1AC", "QA1AC"}}},
+        {"0 points skipped, negative kept",
+         CALL,
+         narrow_line("QA1AB", "7", 0) + narrow_line("QA1AC", "7", -3),
+         {{3, 3, "QA1AC", "QA1AC"}}},
         {"0 points with a bad band skipped silently", CALL, narrow_line("QA1AB", "7MHz", 0), {}},
-        {"0 points kept under ZEROPOINT", CALL | opt::ZEROPOINT, narrow_line("QA1AB", "7", 0),
+        {"0 points kept under ZEROPOINT",
+         CALL | opt::ZEROPOINT,
+         narrow_line("QA1AB", "7", 0),
          {{3, 2, "QA1AB", "QA1AB"}}},
-        {"lower-case letter filed under its capital", CALL, narrow_line("qa1abc", "7"),
+        {"lower-case letter filed under its capital",
+         CALL,
+         narrow_line("qa1abc", "7"),
          {{3, 3, "qa1abc", "qa1abc"}}},
         {"any letter under NOLAST", CALL | opt::NOLAST, narrow_line("Q1/QA1ABC", "7"), {{3, 0, "Q1", "Q1"}}},
-        {"time key modulo 2^32", 0, "-1  -1  -1   " + Line.substr(13),
+        {"time key modulo 2^32",
+         0,
+         "-1  -1  -1   " + Line.substr(13),
          {{3, 3, std::to_string(std::uint32_t(0u - 1000000u - 10000u - 1u)), "QA1ABC"}}},
         {"numbers kept modulo 2^16", 0, "12  20  65636" + Line.substr(13), {{3, 3, "12200100", "QA1ABC"}}},
         {"remark lines skipped", CALL, "; header\n" + Line + "m memo\n", {{3, 3, "QA1ABC", "QA1ABC"}}},
-        {"remark lines kept under BODYLINE, REMARK and NOBAND", CALL | opt::BODYLINE | opt::REMARK | opt::NOBAND,
+        {"remark lines kept under BODYLINE, REMARK and NOBAND",
+         CALL | opt::BODYLINE | opt::REMARK | opt::NOBAND,
          "; header\n" + narrow_line("QA1ABK", "7") + "m memo\n" + narrow_line("QB1ABC", "7"),
          {{0, 1, "<remark>", "; header"},
           {0, 3, "QB1ABC", chomp(narrow_line("QB1ABC", "7"))},
           {0, 11, "<remark>", "m memo"},
           {0, 11, "QA1ABK", chomp(narrow_line("QA1ABK", "7"))}}},
-        {"a line beginning with M is a data line", CALL | opt::NOLAST | opt::NOBAND,
-         "M" + narrow_line("QA1ABC", "7").substr(1), {{0, 0, "QA1ABC", "QA1ABC"}}},
+        {"a line beginning with M is a data line",
+         CALL | opt::NOLAST | opt::NOBAND,
+         "M" + narrow_line("QA1ABC", "7").substr(1),
+         {{0, 0, "QA1ABC", "QA1ABC"}}},
         {"empty lines skipped", CALL, "\n\n" + Line + "\n", {{3, 3, "QA1ABC", "QA1ABC"}}},
     };
     for (const Case& c : cases) {
@@ -138,7 +157,8 @@ TEST(LogReader, FieldsAreTakenFromTheirColumnOnward) {
     std::string line = Line;
     line.replace(58, 3, "  7");  // the band word two columns to the right
     line.replace(68, 1, " ");
-    EXPECT_EQ(read_entries(CALL, line.substr(0, 68) + "  2\n"), (std::vector<Filed>{{3, 3, "QA1ABC", "QA1ABC"}}));
+    EXPECT_EQ(read_entries(CALL, line.substr(0, 68) + "  2\n"),
+              (std::vector<Filed>{{3, 3, "QA1ABC", "QA1ABC"}}));
     EXPECT_EQ(read_entries(CALL, line.substr(0, 68) + "  0\n"), std::vector<Filed>{});
     // Short lines: fields past the end read as 0 or the empty word.
     EXPECT_EQ(read_entries(CALL | opt::ZEROPOINT | opt::NOBAND | opt::NOLAST, "x\n"),
@@ -152,7 +172,7 @@ TEST(LogReader, LayoutAndCallsignColumnAreDecidedOnce) {
     std::string wide_head = "m" + std::string(79, '-') + "\n";
     std::string wide_line = Line.substr(0, 58);
     wide_line.resize(100, ' ');
-    wide_line += "21        1\n";  // band at 100, points at 110
+    wide_line += "21        1\n";              // band at 100, points at 110
     std::string short_line = "QB1XYZ    7\n";  // 11 characters: callsign at 0 once decided
     struct Case {
         const char* what;
@@ -164,7 +184,8 @@ TEST(LogReader, LayoutAndCallsignColumnAreDecidedOnce) {
         {"79 characters: narrow", "m" + std::string(78, '-') + "\n" + Line, {{3, 3, "QA1ABC", "QA1ABC"}}},
         {"long ; line: narrow", ";" + std::string(99, '-') + "\n" + Line, {{3, 3, "QA1ABC", "QA1ABC"}}},
         {"empty first line: narrow", "\n" + Line, {{3, 3, "QA1ABC", "QA1ABC"}}},
-        {"later m line changes nothing", Line + wide_head + Line,
+        {"later m line changes nothing",
+         Line + wide_head + Line,
          {{3, 3, "QA1ABC", "QA1ABC"}, {3, 3, "QA1ABC", "QA1ABC"}}},
     };
     for (const Case& c : cases) {
@@ -176,8 +197,10 @@ TEST(LogReader, LayoutAndCallsignColumnAreDecidedOnce) {
     std::uint32_t zero = CALL | opt::ZEROPOINT | opt::NOBAND | opt::NOLAST;
     std::string at13 = "12  20  0830 QA1ABC" + std::string(22, ' ') + "\n";
     std::string at0 = "QA1ABC  " + std::string(32, ' ') + "\n";
-    EXPECT_EQ(read_entries(zero, at13 + short_line), (std::vector<Filed>{{0, 0, "", ""}, {0, 0, "QA1ABC", "QA1ABC"}}));
-    EXPECT_EQ(read_entries(zero, at0 + short_line), (std::vector<Filed>{{0, 0, "QA1ABC", "QA1ABC"}, {0, 0, "QB1XYZ", "QB1XYZ"}}));
+    EXPECT_EQ(read_entries(zero, at13 + short_line),
+              (std::vector<Filed>{{0, 0, "", ""}, {0, 0, "QA1ABC", "QA1ABC"}}));
+    EXPECT_EQ(read_entries(zero, at0 + short_line),
+              (std::vector<Filed>{{0, 0, "QA1ABC", "QA1ABC"}, {0, 0, "QB1XYZ", "QB1XYZ"}}));
     EXPECT_EQ(read_entries(CALL | opt::NOBAND | opt::NOLAST, at0 + "QB1XYZ" + std::string(62, ' ') + "1\n"),
               (std::vector<Filed>{{0, 0, "QB1XYZ", "QB1XYZ"}}));
 }
@@ -209,7 +232,8 @@ TEST(LogReader, InvalidLinesEndTheRunWithTheLine) {
 
 TEST(LogReader, ProgressMarksCountFiledLinesOnly) {
     std::string log;
-    for (int i = 0; i < 45; ++i) log += narrow_line("QA1AB" + std::string(1, char('A' + i % 26)), "7", 1, 12, 20, i);
+    for (int i = 0; i < 45; ++i)
+        log += narrow_line("QA1AB" + std::string(1, char('A' + i % 26)), "7", 1, 12, 20, i);
     log += narrow_line("QZ1ZZZ", "7", 0);  // skipped: not counted
     RunResult r = read_in_child(0, log);
     EXPECT_EQ(r.status, 0);

@@ -1,5 +1,7 @@
 // Every diagnostic, byte for byte. The expected texts are written here in
 // their readable form and converted to Shift-JIS by the C library.
+#include "run/messages.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "harness.h"
-#include "run/messages.h"
 #include "run/run_state.h"
 
 namespace {
@@ -29,7 +30,8 @@ TEST(Messages, EachWritesItsExactBytesAndEndsOrGoesOn) {
         {"duplicate", [] { warn_duplicate("QA1ABC"); }, sjis("\nMESKAR: 重複コールサイン: QA1ABC\n"), 0},
         {"duplicate band", [] { warn_duplicate_band("QA1ABC", 2); },
          sjis("MESKAR: 重複コールサイン: QA1ABC (3.5 MHz)\n"), 0},
-        {"file", [] {
+        {"file",
+         [] {
              errno = ENOENT;
              fail_file("LOG.TXT");
          },
@@ -46,14 +48,17 @@ TEST(Messages, EachWritesItsExactBytesAndEndsOrGoesOn) {
 
 TEST(Messages, MissingLogIsNamedUnderEveryProgramName) {
     std::string dir = make_work_dir();
-    const char* names[][2] = {{"torvak", "torvak"}, {"meskar", "meskar"}, {"veb", "veb"},
-                              {"fenro", "fenro"},   {"MESKAR.EXE", "MESKAR"}};
+    const char* names[][2] = {{"torvak", "torvak"},
+                              {"meskar", "meskar"},
+                              {"veb", "veb"},
+                              {"fenro", "fenro"},
+                              {"MESKAR.EXE", "MESKAR"}};
     for (auto [program, shown] : names) {
         SCOPED_TRACE(program);
         RunResult r = run_on_log(dir, program, {"x"});
         EXPECT_EQ(r.status, 255);
-        EXPECT_EQ(r.err, std::string(shown) + " (TORVAK ver 1.1)\n\n" + shown + ": X.TXT: " +
-                             std::strerror(ENOENT) + "\n");
+        EXPECT_EQ(r.err, std::string(shown) + " (TORVAK ver 1.1)\n\n" + shown +
+                             ": X.TXT: " + std::strerror(ENOENT) + "\n");
         EXPECT_EQ(r.out, "");
     }
 }

@@ -1,6 +1,5 @@
 // The reports through the built program, whole files compared byte for byte.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,14 +37,16 @@ TEST(CheckList, PlainSheetOfTheSevenMegahertzBand) {
     RunResult r = run_on_log(dir, "torvak", {"log"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "torvak (TORVAK ver 1.1)\n\nReading LOG.TXT\n\nWriting LOG.40D ...   7 MHz:  12\n");
-    EXPECT_EQ(read_file(dir + "/LOG.40D"), crlf(spaces(15) + "---  Check List  Band: 7 MHz  ---\n"
-                                                "\n"
-                                                "[A] QA1AAA  QA2BBA  QA3CCA  QB1DDA  QB2EEA  QC1FFA  QC2GGA  QC3HHA\n"
-                                                "    QD1IIA  QD2JJA\n"
-                                                "\n"
-                                                "[K] QA1ABK  QE3XCK\n"
-                                                "\n" +
-                                                spaces(21) + "---  Stations: 12 ---\n"));
+    EXPECT_EQ(read_file(dir + "/LOG.40D"),
+              crlf(spaces(15) +
+                   "---  Check List  Band: 7 MHz  ---\n"
+                   "\n"
+                   "[A] QA1AAA  QA2BBA  QA3CCA  QB1DDA  QB2EEA  QC1FFA  QC2GGA  QC3HHA\n"
+                   "    QD1IIA  QD2JJA\n"
+                   "\n"
+                   "[K] QA1ABK  QE3XCK\n"
+                   "\n" +
+                   spaces(21) + "---  Stations: 12 ---\n"));
 }
 
 TEST(CheckList, DupeSheetOfTheSevenMegahertzBand) {
@@ -55,11 +56,12 @@ TEST(CheckList, DupeSheetOfTheSevenMegahertzBand) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "meskar (TORVAK ver 1.1)\n\nReading LOG.TXT\n\nWriting LOG.40D ...   7 MHz:  12\n");
     EXPECT_EQ(read_file(dir + "/LOG.40D"),
-              crlf(spaces(13) + ">>>>>>  DupeCheckSheet  File :      LOG.40D  <<<<<<\n\n\n" +
-                   sjis("Ａ") + ": QA1AAA    QA2BBA    QA3CCA    QB1DDA    QB2EEA    QC1FFA    QC2GGA    QC3HHA\n"
+              crlf(spaces(13) + ">>>>>>  DupeCheckSheet  File :      LOG.40D  <<<<<<\n\n\n" + sjis("Ａ") +
+                   ": QA1AAA    QA2BBA    QA3CCA    QB1DDA    QB2EEA    QC1FFA    QC2GGA    QC3HHA\n"
                    "    QD1IIA    QD2JJA\n"
                    "\n" +
-                   sjis("Ｋ") + ": QA1ABK    QE3XCK\n"
+                   sjis("Ｋ") +
+                   ": QA1ABK    QE3XCK\n"
                    "\n" +
                    spaces(17) + ">>>>>>      Stations  =    12      <<<<<<\n"));
 }
@@ -121,10 +123,14 @@ TEST(CheckList, GridRowsPadsAndGroupEnds) {
         {"exactly N", {"log", "2"}, {"QA1AA", "QA1BA"}, "[A] QA1AA   QA1BA\n\n"},
         {"N + 1", {"log", "2"}, {"QA1AA", "QA1BA", "QA1CA"}, "[A] QA1AA   QA1BA\n    QA1CA\n\n"},
         {"N 1", {"log", "1"}, {"QA1AA", "QA1BA", "QA1CA"}, "[A] QA1AA\n    QA1BA\n    QA1CA\n\n"},
-        {"a long text pads negatively", {"log", "8", "8", "-PORTABLE"}, {"QA1ABA/QRP", "QA1AA", "QA1ABA/P"},
+        {"a long text pads negatively",
+         {"log", "8", "8", "-PORTABLE"},
+         {"QA1ABA/QRP", "QA1AA", "QA1ABA/P"},
          "[A] QA1ABA/QRP  QA1AA   QA1ABA/P\n\n"},
         {"a text of exactly Len", {"log", "8", "5"}, {"QA1AA", "QA1BA"}, "[A] QA1AAQA1BA\n\n"},
-        {"no letter groups", {"log", "2", "-NOLAST"}, {"QA1AA", "QA1BK", "QA1CA"},
+        {"no letter groups",
+         {"log", "2", "-NOLAST"},
+         {"QA1AA", "QA1BK", "QA1CA"},
          "    QA1AA   QA1BK\n    QA1CA\n\n"},
         {"letter groups", {"log", "2"}, {"QA1AA", "QA1BK", "QA1CA"}, "[A] QA1AA   QA1CA\n\n[K] QA1BK\n\n"},
     };
@@ -146,7 +152,8 @@ TEST(CheckList, GridRowsPadsAndGroupEnds) {
 // sort first in a real log, so the second case is laid out on a hand-built tree.
 TEST(CheckList, UnkeyedEntriesTakeACellButDoNotCount) {
     std::string dir = make_work_dir();
-    write_file(dir + "/log.txt", narrow_line("QA2BBA", "7", 1, 12, 20, 1) + narrow_line("QA1AAA", "7", 1, 0, 0, 0));
+    write_file(dir + "/log.txt",
+               narrow_line("QA2BBA", "7", 1, 12, 20, 1) + narrow_line("QA1AAA", "7", 1, 0, 0, 0));
     ASSERT_EQ(run_on_log(dir, "torvak", {"log"}).status, 0);
     std::vector<std::string> lines = lines_of(read_file(dir + "/LOG.40D"));
     ASSERT_EQ(lines.size(), 5u);
@@ -159,7 +166,8 @@ TEST(CheckList, UnkeyedEntriesTakeACellButDoNotCount) {
     run.cell_width = 8;
     IndexNode* nodes[4];
     const char* calls[] = {"QA1AA", "QA1BA", "QA1CA", "QA1DA"};
-    for (int i = 0; i < 4; ++i) nodes[i] = new_index_node(i == 1 ? 0 : 100u + std::uintptr_t(i), store_text(calls[i]));
+    for (int i = 0; i < 4; ++i)
+        nodes[i] = new_index_node(i == 1 ? 0 : 100u + std::uintptr_t(i), store_text(calls[i]));
     for (int i = 0; i < 3; ++i) nodes[i]->right = nodes[i + 1];
     std::string out = make_work_dir() + "/OUT";
     run.out = text_create(out.c_str());
@@ -175,8 +183,9 @@ TEST(CheckList, BandWithoutEntriesLeavesItsFileAlone) {
     write_file(dir + "/log.txt", narrow_line("QA1ABC", "5600") + narrow_line("QA1ABD", "1.9"));
     write_file(dir + "/LOG.40D", "an earlier run's sheet");
     RunResult r = run_on_log(dir, "torvak", {"log"});
-    EXPECT_EQ(r.err, "torvak (TORVAK ver 1.1)\n\nReading LOG.TXT\n\n"
-                     "Writing LOG.16D ... 1.9 MHz:   1\nWriting LOG.56D ...5600 MHz:   1\n");
+    EXPECT_EQ(r.err,
+              "torvak (TORVAK ver 1.1)\n\nReading LOG.TXT\n\n"
+              "Writing LOG.16D ... 1.9 MHz:   1\nWriting LOG.56D ...5600 MHz:   1\n");
     EXPECT_EQ(read_file(dir + "/LOG.40D"), "an earlier run's sheet");
     EXPECT_FALSE(file_exists(dir + "/LOG.ALD"));
     r = run_on_log(dir, "torvak", {"log", "-NOBAND"});
@@ -194,14 +203,16 @@ TEST(CheckList, DupeSheetToStandardOutputHasABlankFileField) {
     RunResult r = run_program(spec);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "\n");
-    EXPECT_EQ(lines_of(r.out).front(), spaces(13) + ">>>>>>  DupeCheckSheet  File :" + spaces(13) + "  <<<<<<");
+    EXPECT_EQ(lines_of(r.out).front(),
+              spaces(13) + ">>>>>>  DupeCheckSheet  File :" + spaces(13) + "  <<<<<<");
 }
 
 // The log sorted by call area: remark lines first, 8-bit bytes passed through, CR LF ends.
 TEST(SortedLog, WholeLinesInCallAreaOrderWithRemarksFirst) {
     std::string head = "; " + sjis("コンテスト") + " 2026\n";
     std::string memo = "m " + sjis("メモ") + "\n";
-    std::string a = narrow_line("JA2AB", "7"), b = narrow_line("JH1ABC", "14"), c = narrow_line("JA1ABC", "7");
+    std::string a = narrow_line("JA2AB", "7"), b = narrow_line("JH1ABC", "14"),
+                c = narrow_line("JA1ABC", "7");
     std::string d = narrow_line("7J1ABC", "21", 0);  // 0 points: kept in this mode
     b.replace(40, 4, sjis("東京"));
     std::string log = head + a + b + memo + c + d;
@@ -238,7 +249,8 @@ TEST(MultiBand, StationsWorkedOnTwoOrMoreBands) {
     EXPECT_EQ(read_file(dir + "/LOG.XBL"), crlf("3 bands:\n    JA1ABC\n\n2 bands:\n    JH1XYZ  JA2AB\n\n"));
     r = run_on_log(dir, "fenro", {"log", "-NOWARN", "1"});
     EXPECT_EQ(r.err, "fenro (TORVAK ver 1.1)\n\nReading LOG.TXT\n\nWriting LOG.XBL\n");
-    EXPECT_EQ(read_file(dir + "/LOG.XBL"), crlf("3 bands:\n    JA1ABC\n\n2 bands:\n    JH1XYZ\n    JA2AB\n\n"));
+    EXPECT_EQ(read_file(dir + "/LOG.XBL"),
+              crlf("3 bands:\n    JA1ABC\n\n2 bands:\n    JH1XYZ\n    JA2AB\n\n"));
 }
 
 TEST(MultiBand, ListsAndEdgeCases) {
@@ -251,23 +263,48 @@ TEST(MultiBand, ListsAndEdgeCases) {
     const Case cases[] = {
         {"empty log", {}, {"log"}, ""},
         {"one band each", {{"JA1ABC", "7"}, {"JA1ABD", "14"}}, {"log"}, ""},
-        {"a single station on two bands", {{"JA1ABC", "7"}, {"JA1ABC", "14"}}, {"log"}, "2 bands:\n    JA1ABC\n\n"},
+        {"a single station on two bands",
+         {{"JA1ABC", "7"}, {"JA1ABC", "14"}},
+         {"log"},
+         "2 bands:\n    JA1ABC\n\n"},
         {"three times on one band, once on another",
-         {{"JA1ABC", "7"}, {"JA1ABC", "7"}, {"JA1ABC", "7"}, {"JA1ABC", "21"}}, {"log", "-NOWARN"},
+         {{"JA1ABC", "7"}, {"JA1ABC", "7"}, {"JA1ABC", "7"}, {"JA1ABC", "21"}},
+         {"log", "-NOWARN"},
          "2 bands:\n    JA1ABC\n\n"},
         {"equal under the order, different texts",
-         {{"JA1ABC", "7"}, {"JA1ABCD", "14"}, {"JA1ABC", "21"}}, {"log"}, ""},
-        {"exactly N", {{"JA1AB", "7"}, {"JA1AB", "14"}, {"JA1AC", "7"}, {"JA1AC", "14"}}, {"log", "2"},
+         {{"JA1ABC", "7"}, {"JA1ABCD", "14"}, {"JA1ABC", "21"}},
+         {"log"},
+         ""},
+        {"exactly N",
+         {{"JA1AB", "7"}, {"JA1AB", "14"}, {"JA1AC", "7"}, {"JA1AC", "14"}},
+         {"log", "2"},
          "2 bands:\n    JA1AB   JA1AC\n\n"},
         {"N + 1, a 9-character and an 8-character call",
-         {{"JA1ABCDEF", "7"}, {"JA1ABCDEF", "14"}, {"JA2ABCDE", "7"}, {"JA2ABCDE", "14"}, {"JA3AB", "7"},
+         {{"JA1ABCDEF", "7"},
+          {"JA1ABCDEF", "14"},
+          {"JA2ABCDE", "7"},
+          {"JA2ABCDE", "14"},
+          {"JA3AB", "7"},
           {"JA3AB", "14"}},
-         {"log", "3"}, "2 bands:\n    JA1ABCDEF JA2ABCDEJA3AB\n\n"},
+         {"log", "3"},
+         "2 bands:\n    JA1ABCDEF JA2ABCDEJA3AB\n\n"},
         {"twelve bands down to two",
-         {{"JA1AB", "1.9"}, {"JA1AB", "3.5"}, {"JA1AB", "7"}, {"JA1AB", "14"}, {"JA1AB", "21"},
-          {"JA1AB", "28"}, {"JA1AB", "50"}, {"JA1AB", "144"}, {"JA1AB", "430"}, {"JA1AB", "1200"},
-          {"JA1AB", "2400"}, {"JA1AB", "5600"}, {"JA2AB", "7"}, {"JA2AB", "14"}},
-         {"log"}, "12 bands:\n    JA1AB\n\n2 bands:\n    JA2AB\n\n"},
+         {{"JA1AB", "1.9"},
+          {"JA1AB", "3.5"},
+          {"JA1AB", "7"},
+          {"JA1AB", "14"},
+          {"JA1AB", "21"},
+          {"JA1AB", "28"},
+          {"JA1AB", "50"},
+          {"JA1AB", "144"},
+          {"JA1AB", "430"},
+          {"JA1AB", "1200"},
+          {"JA1AB", "2400"},
+          {"JA1AB", "5600"},
+          {"JA2AB", "7"},
+          {"JA2AB", "14"}},
+         {"log"},
+         "12 bands:\n    JA1AB\n\n2 bands:\n    JA2AB\n\n"},
     };
     std::string dir = make_work_dir();
     for (const Case& c : cases) {

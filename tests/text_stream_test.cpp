@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "dos/text_stream.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "dos/text_stream.h"
 #include "harness.h"
 #include "run/run_state.h"
 
@@ -33,7 +33,10 @@ TEST(TextIn, ReadsPiecesAsDosReadsAText) {
     };
     const Case cases[] = {
         {"CRs vanish anywhere", "a\r\rb\r\nc\n", {"ab\n", "c\n"}},
-        {"Ctrl-Z ends the input", "a\nb\x1a" "c\nd\n", {"a\n", "b"}},
+        {"Ctrl-Z ends the input",
+         "a\nb\x1a"
+         "c\nd\n",
+         {"a\n", "b"}},
         {"last line without newline", "a\nbc", {"a\n", "bc"}},
         {"254 characters come whole", std::string(254, 'x') + "\n", {std::string(254, 'x') + "\n"}},
         {"longer lines come in 255-byte pieces",
