@@ -73,10 +73,11 @@ RunResult run_program(const RunSpec& spec) {
             if (setrlimit(RLIMIT_STACK, &rl) != 0) _exit(122);
         }
         std::vector<char*> argv;
+        for (const std::string& w : spec.wrapper) argv.push_back(const_cast<char*>(w.c_str()));
         argv.push_back(const_cast<char*>(path.c_str()));
         for (const std::string& a : spec.args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(123);
     }
     int w = 0;

@@ -25,9 +25,10 @@ struct RunSpec {
     std::string dir;                 // work folder (cwd of the run); from make_work_dir
     std::string program = "torvak";  // name under dir/bin
     std::vector<std::string> args;
-    std::string stdin_path;   // empty: /dev/null
-    std::string stdout_path;  // empty: captured
-    long stack_kb = 0;        // 0: the inherited limit
+    std::string stdin_path;            // empty: /dev/null
+    std::string stdout_path;           // empty: captured
+    long stack_kb = 0;                 // 0: the inherited limit
+    std::vector<std::string> wrapper;  // a driver to run the program through, with its arguments
 };
 
 /// Runs the program as `spec` says and waits for it.
