@@ -309,7 +309,7 @@ TEST(MultiBand, ListsAndEdgeCases) {
     std::string dir = make_work_dir();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string log;
+        std::string log = "; remark lines filed under -BODYLINE -REMARK name no station\n";
         for (const auto& [call, band] : c.contacts) log += narrow_line(call, band);
         write_file(dir + "/log.txt", log);
         write_file(dir + "/LOG.XBL", "an earlier report");
