@@ -1,0 +1,64 @@
+// make_log LINES ORDER [SEED [POINTS]]: writes a generated contest log in the
+// narrow layout to standard output, as merged logs of many entrants look:
+// domestic callsigns worked on several bands, repeats, portable stations.
+// ORDER is time, reverse-time, call, reverse-call or shuffled; "call" is the
+// callsign's text order (what sort -k4,4 gives). POINTS (default 1) is
+// written on every line: 0 makes a log that mode TORVAK files nothing of.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+struct Contact {
+    std::string call;
+    std::string line;
+};
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fputs("usage: make_log LINES time|reverse-time|call|reverse-call|shuffled [SEED [POINTS]]\n", stderr);
+        return 2;
+    }
+    long n = std::atol(argv[1]);
+    std::string order = argv[2];
+    std::mt19937_64 rng(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
+    int points = argc > 4 ? std::atoi(argv[4]) : 1;
+    const char* prefixes[] = {"JA", "JH", "JR", "JE", "JF", "JG", "JI", "JJ", "JK", "JL", "JM",
+                              "JN", "JO", "JP", "JQ", "JS", "7K", "7L", "7M", "7N", "7J", "8J"};
+    const char* bands[] = {"1.9", "3.5", "7", "14", "21", "28", "50", "144", "430", "1200"};
+    std::vector<std::string> stations;  // about one station per four contacts
+    for (long i = 0; i < n / 4 + 1; ++i) {
+        std::string c = prefixes[rng() % 22];
+        c += char('0' + rng() % 10);
+        int suffix = rng() % 3 == 0 ? 2 : 3;
+        for (int k = 0; k < suffix; ++k) c += char('A' + rng() % 26);
+        if (rng() % 20 == 0) c += rng() % 2 ? "/P" : "/1";
+        stations.push_back(c);
+    }
+    std::vector<Contact> log(static_cast<std::size_t>(n));
+    char line[160];
+    for (long i = 0; i < n; ++i) {
+        const std::string& call = stations[rng() % stations.size()];
+        long minute = i * 2880 / (n > 0 ? n : 1);  // two days, in order
+        std::snprintf(line, sizeof line, "%-4d%-4ld%02ld%02ld %-15s599 %02dM       599 %02d%c         %-10s%d\n", 12,
+                      20 + minute / 1440, minute / 60 % 24, minute % 60, call.c_str(), int(rng() % 47 + 1),
+                      int(rng() % 47 + 1), "HMLP"[rng() % 4], bands[rng() % 10], points);
+        log[std::size_t(i)] = {call, line};
+    }
+    if (order == "reverse-time") {
+        std::reverse(log.begin(), log.end());
+    } else if (order == "call" || order == "reverse-call") {
+        std::stable_sort(log.begin(), log.end(), [](const Contact& a, const Contact& b) { return a.call < b.call; });
+        if (order == "reverse-call") std::reverse(log.begin(), log.end());
+    } else if (order == "shuffled") {
+        std::shuffle(log.begin(), log.end(), rng);
+    } else if (order != "time") {
+        std::fprintf(stderr, "make_log: no such order: %s\n", order.c_str());
+        return 2;
+    }
+    for (const Contact& c : log) std::fputs(c.line.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
