@@ -19,7 +19,8 @@ struct Contact {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fputs("usage: make_log LINES time|reverse-time|call|reverse-call|shuffled [SEED [POINTS]]\n", stderr);
+        std::fputs("usage: make_log LINES time|reverse-time|call|reverse-call|shuffled [SEED [POINTS]]\n",
+                   stderr);
         return 2;
     }
     long n = std::atol(argv[1]);
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
     for (long i = 0; i < n; ++i) {
         const std::string& call = stations[rng() % stations.size()];
         long minute = i * 2880 / (n > 0 ? n : 1);  // two days, in order
-        std::snprintf(line, sizeof line, "%-4d%-4ld%02ld%02ld %-15s599 %02dM       599 %02d%c         %-10s%d\n", 12,
+        std::snprintf(line, sizeof line,
+                      "%-4d%-4ld%02ld%02ld %-15s599 %02dM       599 %02d%c         %-10s%d\n", 12,
                       20 + minute / 1440, minute / 60 % 24, minute % 60, call.c_str(), int(rng() % 47 + 1),
                       int(rng() % 47 + 1), "HMLP"[rng() % 4], bands[rng() % 10], points);
         log[std::size_t(i)] = {call, line};
@@ -51,7 +53,8 @@ int main(int argc, char** argv) {
     if (order == "reverse-time") {
         std::reverse(log.begin(), log.end());
     } else if (order == "call" || order == "reverse-call") {
-        std::stable_sort(log.begin(), log.end(), [](const Contact& a, const Contact& b) { return a.call < b.call; });
+        std::stable_sort(log.begin(), log.end(),
+                         [](const Contact& a, const Contact& b) { return a.call < b.call; });
         if (order == "reverse-call") std::reverse(log.begin(), log.end());
     } else if (order == "shuffled") {
         std::shuffle(log.begin(), log.end(), rng);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,7 @@ TEST_F(IndexTest, RemarkLinesNeverWarnAndComeFirst) {
     insert_entry(0, 0, call_key("QA1ABC"), 1);
     insert_entry(0, 0, 0, 2);
     insert_entry(0, 0, 0, 3);
+    order_index();
     EXPECT_EQ(walk(run.index[0][0]), (std::vector<std::uintptr_t>{2, 3, 1}));
 }
 
@@ -78,6 +81,7 @@ TEST_F(IndexTest, TimeKeysOrderAsUnsignedWithEqualKeysInLogOrder) {
     insert_entry(3, 0, 4, 3);            // smaller, later in the log: written first
     insert_entry(3, 0, 0xFFFFFFF0u, 4);  // a negative first number: a large unsigned key
     insert_entry(3, 0, 0, 5);            // unkeyed: before every key above 0
+    order_index();
     EXPECT_EQ(walk(run.index[3][0]), (std::vector<std::uintptr_t>{5, 3, 1, 2, 4}));
 }
 
@@ -106,3 +110,110 @@ TEST_F(IndexTest, WalksAMillionLinkChainWithoutStack) {
     for (int i = 0; i < n; ++i) ASSERT_EQ(values[i], std::uintptr_t(i + 1));
     for (int i = 0; i < n; ++i) ASSERT_EQ(chain[i].right, nullptr);  // the tree is as it was
 }
+
+/* ==== the index against the reference search trees ==== */
+
+namespace {
+
+struct Entry {
+    int band, slot;
+    std::string call;  // empty with `remark`: a null key
+    std::uint32_t time;
+    bool remark;
+};
+
+// Logs of every shape that makes a search tree degenerate or an order misbehave.
+std::vector<Entry> shaped_log(const std::string& shape, std::uint32_t flags, std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](const char* alphabet) { return alphabet[rng() % std::strlen(alphabet)]; };
+    std::vector<Entry> log;
+    for (std::size_t i = 0; i < n; ++i) {
+        Entry e{int(rng() % 3) + 1, int(rng() % 3) + 1, "", std::uint32_t(rng()), false};
+        std::string call;
+        if (shape == "repeats") {
+            call = std::string("JA1A") + pick("ABC") + pick("AB");
+            e.time = rng() % 4;
+        } else if (shape == "mixed case") {
+            call = std::string(1, pick("J7QX")) + pick("AaHJj") + pick("0123456789") + pick("ABCxyz") +
+                   pick("ABz") + (rng() % 2 ? std::string(1, pick("Zz")) : "");
+        } else if (shape == "8-bit") {
+            call = std::string(1, pick("J8\x82")) + char(rng() % 256) + pick("19") + char(rng() % 256) +
+                   char(0x80 + rng() % 128) + (rng() % 2 ? std::string(1, char(rng() % 255 + 1)) : "");
+            call.erase(std::find(call.begin(), call.end(), '\0'), call.end());
+        } else if (shape == "short") {
+            call = std::string(rng() % 5, 'A');
+            for (char& c : call)
+                c = pick(
+                    "AJ8z\x90"
+                    "1");
+        } else {
+            call = std::string("J") + pick("AHR") + pick("0123456789") + pick("ABCDEFGHIJKLMNOPQRSTUVWXYZ") +
+                   pick("ABCDEFGHIJKLMNOPQRSTUVWXYZ") + (rng() % 3 ? std::string(1, pick("ABCXYZ")) : "");
+        }
+        e.call = call;
+        e.remark = rng() % 50 == 0;
+        log.push_back(e);
+    }
+    auto before = [&](const Entry& a, const Entry& b) {
+        if (!(flags & opt::CALLORDER)) return a.time < b.time;
+        return a.call < b.call;  // a sorted log, as a text sort gives it
+    };
+    if (shape == "sorted" || shape == "reverse" || shape == "runs")
+        std::stable_sort(log.begin(), log.end(), before);
+    if (shape == "reverse") std::reverse(log.begin(), log.end());
+    if (shape == "runs") {  // four sorted logs interleaved, as merged logs arrive
+        std::vector<Entry> merged;
+        std::size_t q = n / 4;
+        for (std::size_t i = 0; i < q; ++i)
+            for (std::size_t r = 0; r < 4; ++r) merged.push_back(log[r * q + i]);
+        log = merged;
+    }
+    return log;
+}
+
+struct Outcome {
+    std::vector<std::vector<std::uintptr_t>> walks;  // every tree's values, in walk order
+    std::string warnings;
+};
+
+Outcome file_all(const std::vector<Entry>& log, bool reference) {
+    clear_index();
+    testing::internal::CaptureStderr();
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        const Entry& e = log[i];
+        std::uintptr_t key = e.remark ? 0 : has_option(opt::CALLORDER) ? call_key(e.call.c_str()) : e.time;
+        if (reference)
+            reference_insert_entry(e.band, e.slot, key, i);
+        else
+            insert_entry(e.band, e.slot, key, i);
+    }
+    if (!reference) order_index();
+    Outcome o;
+    o.warnings = testing::internal::GetCapturedStderr();
+    for (int band = 0; band < BandCount; ++band)
+        for (int slot = 0; slot < SlotCount; ++slot)
+            if (run.index[band][slot] != nullptr && run.index[band][slot] != &BandMarker)
+                o.walks.push_back(walk(run.index[band][slot]));
+    return o;
+}
+
+TEST_F(IndexTest, FilesExactlyAsTheReferenceSearchTrees) {
+    const char* shapes[] = {"shuffled", "sorted",     "reverse", "runs",
+                            "repeats",  "mixed case", "8-bit",   "short"};
+    const std::uint32_t orders[] = {0, opt::CALLORDER, opt::CALLORDER | opt::CALLRIGHT,
+                                    opt::CALLORDER | opt::NOASCII};
+    for (const char* shape : shapes)
+        for (std::uint32_t order : orders)
+            for (std::uint32_t grouping : {0u, opt::NOLAST}) {
+                SCOPED_TRACE(std::string(shape) + " order " + std::to_string(order) + " grouping " +
+                             std::to_string(grouping));
+                run.options = order | grouping;
+                std::vector<Entry> log = shaped_log(shape, run.options, 2000, 11);
+                Outcome want = file_all(log, true);
+                Outcome got = file_all(log, false);
+                EXPECT_EQ(got.walks, want.walks);
+                EXPECT_EQ(got.warnings, want.warnings);
+            }
+}
+
+}  // namespace

@@ -19,8 +19,9 @@ std::vector<std::string> pieces_of(const std::string& bytes) {
     TextIn* in = text_open_read((dir + "/in").c_str());
     EXPECT_NE(in, nullptr);
     std::vector<std::string> pieces;
-    char piece[256];
-    for (int n; (n = text_read(in, piece)) > 0;) pieces.emplace_back(piece, std::size_t(n));
+    Piece piece;
+    while (text_read(in, &piece) > 0)
+        pieces.push_back(std::string(piece.text, piece.len) + (piece.newline ? "\n" : ""));
     text_close_read(in);
     return pieces;
 }
@@ -43,7 +44,7 @@ TEST(TextIn, ReadsPiecesAsDosReadsAText) {
          std::string(300, 'y') + "\n",
          {std::string(255, 'y'), std::string(45, 'y') + "\n"}},
         {"empty input", "", {}},
-        {"NUL bytes are kept for the reader", std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
+        {"a NUL byte ends the text of its read", std::string("a\0b\nc\n", 6), {"a\n", "c\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

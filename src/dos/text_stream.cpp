@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,7 @@ static ino_t input_ino;
 
 static TextIn* start_input(int fd) {
     in_stream.fd = fd;
-    in_stream.ended = false;
+    in_stream.ended = in_stream.at_eof = false;
     in_stream.pos = in_stream.len = 0;
     return &in_stream;
 }
@@ -49,39 +50,85 @@ TextIn* text_open_read(const char* name) {
 
 TextIn* text_stdin() { return start_input(STDIN_FILENO); }
 
-// Refills the buffer; false at the end of input, or on an error (errno set, -1 kept in len).
-static bool refill(TextIn* in, bool* failed) {
-    for (;;) {
-        ssize_t n = read(in->fd, in->buf, sizeof in->buf);
+// Keeps at least a whole piece's worth of bytes ahead of pos, unless the input ends
+// first: moves what is left to the front and reads behind it. False on a read error.
+static bool fill(TextIn* in) {
+    if (in->at_eof || in->len - in->pos > PieceMax) return true;
+    std::memmove(in->buf, in->buf + in->pos, in->len - in->pos);
+    in->len -= in->pos;
+    in->pos = 0;
+    while (!in->at_eof && in->len <= PieceMax) {
+        ssize_t n = read(in->fd, in->buf + in->len, sizeof in->buf - 1 - in->len);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) *failed = true;
-        if (n <= 0) return false;
-        in->pos = 0;
-        in->len = std::size_t(n);
-        return true;
+        if (n < 0) return false;
+        if (n == 0) in->at_eof = true;
+        in->len += std::size_t(n);
     }
+    return true;
 }
 
-int text_read(TextIn* in, char* piece) {
-    int n = 0;
-    bool failed = false;
-    while (n < PieceMax && !in->ended) {
-        if (in->pos == in->len && !refill(in, &failed)) {
-            if (failed) return -1;
-            in->ended = true;
-            break;
-        }
-        unsigned char c = in->buf[in->pos++];
-        if (c == '\r') continue;  // CRs vanish wherever they stand
-        if (c == 0x1A) {          // Ctrl-Z ends a DOS text file
-            in->ended = true;
-            break;
-        }
-        piece[n++] = char(c);
-        if (c == '\n') break;
+// A word of eight bytes has a zero byte: the classic test, exact for every byte value.
+static bool has_zero_byte(std::uint64_t w) {
+    return ((w - 0x0101010101010101u) & ~w & 0x8080808080808080u) != 0;
+}
+
+// Whether the n bytes at p hold a byte that a text stream treats specially: a carriage
+// return, a Ctrl-Z, or a NUL (left for the slow path, which passes it on as it is).
+static bool plain_bytes(const char* p, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (has_zero_byte(w) || has_zero_byte(w ^ 0x0D0D0D0D0D0D0D0Du) ||
+            has_zero_byte(w ^ 0x1A1A1A1A1A1A1A1Au))
+            return false;
     }
-    piece[n] = '\0';
-    return n;
+    for (; i < n; ++i)
+        if (p[i] == '\r' || p[i] == 0x1A || p[i] == '\0') return false;
+    return true;
+}
+
+int text_read(TextIn* in, Piece* piece) {
+    if (in->ended) return 0;
+    if (!fill(in)) return -1;
+    // The common line: its newline within reach and nothing special before it. It is
+    // handed out in place, its newline turned into the terminating zero.
+    char* p = in->buf + in->pos;
+    std::size_t avail = in->len - in->pos;
+    auto* nl = static_cast<char*>(std::memchr(p, '\n', avail < PieceMax ? avail : PieceMax));
+    if (nl != nullptr && plain_bytes(p, std::size_t(nl - p))) {
+        *nl = '\0';
+        *piece = {p, std::size_t(nl - p), true};
+        in->pos += std::size_t(nl - p) + 1;
+        return 1;
+    }
+    // Byte by byte: carriage returns dropped, a Ctrl-Z ends the input, at most 255 bytes.
+    std::size_t n = 0;
+    bool newline = false;
+    while (n < PieceMax) {
+        if (in->pos == in->len) {
+            if (!fill(in)) return -1;
+            if (in->pos == in->len) {
+                in->ended = true;
+                break;
+            }
+        }
+        char c = in->buf[in->pos++];
+        if (c == '\r') continue;
+        if (c == 0x1A) {
+            in->ended = true;
+            break;
+        }
+        if (c == '\n') {
+            newline = true;
+            break;
+        }
+        in->piece[n++] = c;
+    }
+    if (n == 0 && !newline) return 0;
+    in->piece[n] = '\0';
+    *piece = {in->piece, strnlen(in->piece, n), newline};  // a NUL byte ends the line's text
+    return 1;
 }
 
 void text_close_read(TextIn* in) {
@@ -143,10 +190,26 @@ void out_flush(TextOut* out) {
 }
 
 void out_write(TextOut* out, const char* text, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        if (out->len + 2 > sizeof out->buf) out_flush(out);
-        if (text[i] == '\n' && out->crlf) out->buf[out->len++] = '\r';
-        out->buf[out->len++] = text[i];
+    while (n > 0) {
+        // The run up to the next newline goes in whole; the newline goes out as CR LF.
+        const char* nl = out->crlf ? static_cast<const char*>(std::memchr(text, '\n', n)) : nullptr;
+        std::size_t stretch = nl != nullptr ? std::size_t(nl - text) : n;
+        while (stretch > 0) {
+            if (out->len == sizeof out->buf) out_flush(out);
+            std::size_t k = std::min(stretch, sizeof out->buf - out->len);
+            std::memcpy(out->buf + out->len, text, k);
+            out->len += k;
+            text += k;
+            n -= k;
+            stretch -= k;
+        }
+        if (nl != nullptr) {
+            if (out->len + 2 > sizeof out->buf) out_flush(out);
+            out->buf[out->len++] = '\r';
+            out->buf[out->len++] = '\n';
+            ++text;
+            --n;
+        }
     }
 }
 

@@ -14,9 +14,19 @@ inline constexpr int PieceMax = 255;
 
 struct TextIn {
     int fd;
-    bool ended;  // end of input or a Ctrl-Z was met
+    bool ended;   // a Ctrl-Z was met, or the end of input after the last byte
+    bool at_eof;  // the descriptor has nothing more to give
     std::size_t pos, len;
-    unsigned char buf[1 << 16];
+    char piece[PieceMax + 1];  // a piece assembled byte by byte
+    char buf[(1 << 18) + PieceMax + 1];
+};
+
+/// One read of the log: its text, NUL-terminated, without the newline that ended it. A NUL
+/// byte in the log ends the text, as in any C string; the rest of that read is passed over.
+struct Piece {
+    char* text;       // writable; valid until the next read
+    std::size_t len;  // bytes before the terminating zero
+    bool newline;     // a newline ended the read
 };
 
 struct TextOut {
@@ -32,9 +42,10 @@ struct TextOut {
 TextIn* text_open_read(const char* name);
 /// Standard input as a text stream.
 TextIn* text_stdin();
-/// Reads one piece: the bytes up to and including the next newline, at most 255 of them.
-/// Returns the count (0 at the end of input), or -1 with errno set when the read fails.
-int text_read(TextIn* in, char* piece);
+/// Reads one piece: the bytes up to and including the next newline, at most 255 of them
+/// (carriage returns not counted). Returns 1, 0 at the end of input, or -1 with errno set
+/// when the read fails.
+int text_read(TextIn* in, Piece* piece);
 /// Closes a log file; standard input is left open.
 void text_close_read(TextIn* in);
 

@@ -73,3 +73,21 @@ std::int16_t compare_calls(const char* a, const char* b) {
     if (has_option(opt::CALLRIGHT)) return compare_from_right(a, b);
     return compare_from_left(a, b);
 }
+
+std::uint32_t noascii_class(const char* s) {
+    return std::uint32_t(prefix_rank(s) + 32768) << 16 | std::uint32_t(suffix_rank(s) + 32768);
+}
+
+// Each character as its signed value plus 128, so 0x80 maps to 0 and 0x7F to 255; the end
+// of the text pads with 0, which never sorts a longer text before its own beginning.
+std::uint64_t text_order_prefix(const char* s, bool from_right) {
+    if (s == nullptr) return 0;
+    std::size_t n = std::strlen(s);
+    std::uint64_t p = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        std::uint64_t c = 0;
+        if (i < n) c = static_cast<unsigned char>(s[from_right ? n - 1 - i : i]) ^ 0x80u;
+        p = p << 8 | c;
+    }
+    return p;
+}

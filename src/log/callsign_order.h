@@ -12,3 +12,12 @@ std::int16_t compare_calls(const char* a, const char* b);
 std::int16_t prefix_rank(const char* s);
 /// The rank of a callsign's suffix (characters 3 to 5).
 std::int16_t suffix_rank(const char* s);
+
+/// The NOASCII order's view of a callsign: its prefix and suffix ranks packed as
+/// (prefix + 32768) << 16 | (suffix + 32768). Two callsigns compare equal under NOASCII
+/// exactly when their classes are equal.
+std::uint32_t noascii_class(const char* s);
+/// The first eight characters of a callsign in the text order (from the right-hand end
+/// when `from_right`), packed so that unsigned comparison never contradicts the order:
+/// a smaller prefix means an earlier callsign; equal prefixes decide nothing.
+std::uint64_t text_order_prefix(const char* s, bool from_right);

@@ -144,17 +144,12 @@ void read_log() {
     if (in == nullptr) fail_file(name);
     if (named) std::fprintf(stderr, "Reading %s\n", run.input_name);
     ReaderState st = {Layout::Undecided, -1, 0, 1};
-    static char line[PieceMax + 1];
-    for (;;) {
-        int n = text_read(in, line);
-        if (n < 0) fail_file(name);
-        if (n == 0) break;
-        std::size_t len = std::size_t(n);
-        if (line[len - 1] == '\n') --len;  // only a newline is removed
-        len = strnlen(line, len);          // a NUL byte ends the line's text
-        line[len] = '\0';
-        take_line(&st, line, len);
+    Piece piece;
+    for (int got; (got = text_read(in, &piece)) != 0;) {
+        if (got < 0) fail_file(name);
+        take_line(&st, piece.text, piece.len);
     }
     text_close_read(in);
+    order_index();
     std::fputc('\n', stderr);
 }

@@ -1,18 +1,24 @@
-// The station index as plain unbalanced search trees: each entry goes down
-// from the root to a null link, left of smaller keys, right of equal or
-// greater ones. A log in key order makes a tree a chain; walks therefore
-// never recurse, and filing loops down a link pointer.
+// Filing. Each tree is a chain along `right` in log order until order_index
+// puts it in key order; `tails` remembers where each chain ends.
 #include "log/station_index.h"
 
 #include <cstring>
 
 #include "log/callsign_order.h"
+#include "log/repeat_table.h"
 #include "run/messages.h"
 #include "store/pool.h"
 
 IndexNode BandMarker;
+bool reference_index;
 
-void clear_index() { std::memset(run.index, 0, sizeof run.index); }
+static IndexNode* tails[BandCount][SlotCount];  // last entry filed in each tree
+
+void clear_index() {
+    std::memset(run.index, 0, sizeof run.index);
+    std::memset(tails, 0, sizeof tails);
+    clear_repeats();
+}
 
 IndexNode* new_index_node(std::uintptr_t key, std::uintptr_t value) {
     auto* node = static_cast<IndexNode*>(pool_alloc(sizeof(IndexNode)));
@@ -23,32 +29,69 @@ IndexNode* new_index_node(std::uintptr_t key, std::uintptr_t value) {
     return node;
 }
 
+IndexNode** tree_root(int band, int slot) {
+    if (has_option(opt::NOLAST)) return &run.index[band][0];
+    run.index[band][0] = &BandMarker;
+    return &run.index[band][slot];
+}
+
+bool warnings_on() {
+    return has_option(opt::CALLORDER) && (run.options & (opt::NOWARN | opt::MULTIQSO)) == 0;
+}
+
 void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) {
-    IndexNode** link = &run.index[band][0];
-    if (!has_option(opt::NOLAST)) {
-        *link = &BandMarker;
-        link = &run.index[band][slot];
+    if (reference_index) return reference_insert_entry(band, slot, key, value);
+    IndexNode** root = tree_root(band, slot);
+    if (has_option(opt::NOLAST)) slot = 0;
+    IndexNode* node = new_index_node(key, value);
+    if (warnings_on() && key != 0) {  // two remark lines never warn
+        const char* call = reinterpret_cast<const char*>(key);
+        for (std::uint32_t k = count_repeats(band * SlotCount + slot, node); k > 0; --k) warn_duplicate(call);
     }
+    IndexNode*& tail = tails[band][slot];
+    if (*root == nullptr)
+        *root = node;
+    else
+        tail->right = node;
+    tail = node;
+}
+
+void file_in_tree(IndexNode** link, IndexNode* node, bool warn) {
     bool by_call = has_option(opt::CALLORDER);
-    bool warn = (run.options & (opt::NOWARN | opt::MULTIQSO)) == 0;
-    const char* call = reinterpret_cast<const char*>(key);
-    while (IndexNode* node = *link) {
+    const char* call = reinterpret_cast<const char*>(node->key);
+    while (IndexNode* at = *link) {
         if (by_call) {
-            std::int16_t c = compare_calls(call, reinterpret_cast<const char*>(node->key));
-            if (c == 0 && warn && call != nullptr) warn_duplicate(call);  // two remark lines: no warning
-            link = c < 0 ? &node->left : &node->right;
+            std::int16_t c = compare_calls(call, reinterpret_cast<const char*>(at->key));
+            if (c == 0 && warn && call != nullptr) warn_duplicate(call);
+            link = c < 0 ? &at->left : &at->right;
         } else {
-            link = std::uint32_t(key) < std::uint32_t(node->key) ? &node->left : &node->right;
+            link = std::uint32_t(node->key) < std::uint32_t(at->key) ? &at->left : &at->right;
         }
     }
-    *link = new_index_node(key, value);
+    *link = node;
+}
+
+void reference_insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) {
+    file_in_tree(tree_root(band, slot), new_index_node(key, value), warnings_on());
 }
 
 // Threads each node's in-order predecessor to it through the predecessor's null right
 // link, and undoes the thread on the way back; so no stack is needed at any depth.
+//
+// An ordered index is mostly chains whose nodes lie scattered over the pool, so a scout
+// runs a few links ahead along `right` and asks for each node and its text before the
+// walk gets there. It only prefetches: where it strays (into a thread, off the chain)
+// nothing but the prefetch is lost.
 void walk_in_order(IndexNode* root, void (*visit)(const IndexNode*, void*), void* context) {
     IndexNode* cur = root;
+    IndexNode* scout = root;
+    for (int i = 0; i < 8 && scout != nullptr; ++i) scout = scout->right;
     while (cur != nullptr) {
+        if (scout != nullptr) {
+            __builtin_prefetch(reinterpret_cast<const void*>(scout->value));
+            scout = scout->right;
+            if (scout != nullptr) __builtin_prefetch(scout);
+        }
         if (cur->left == nullptr) {
             visit(cur, context);
             cur = cur->right;

@@ -1,0 +1,15 @@
+// Counting repeated callsigns while the log is read: for each tree, how many
+// entries filed so far compare equal to the one being filed. Only runs that
+// warn (CALLORDER without NOWARN or MULTIQSO) use it.
+#pragma once
+
+#include <cstdint>
+
+#include "run/run_state.h"
+
+/// Forgets every count.
+void clear_repeats();
+/// The number of entries of tree `tree` (band × 27 + slot) filed before `node` whose key
+/// compares equal to node->key (not null), and counts `node` among them. The first node
+/// of each class keeps the class's count in its `left` link until the index is ordered.
+std::uint32_t count_repeats(int tree, IndexNode* node);
