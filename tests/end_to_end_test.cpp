@@ -153,3 +153,61 @@ TEST(LargeLogs, DescendingCallsignsNeedNoDeepStack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every file a run left in dir (its reports, the log) and what it printed.
+std::string run_record(const std::string& dir, const RunResult& r) {
+    std::string all = "status " + std::to_string(r.status) + "\nout\n" + r.out + "\nerr\n" + r.err;
+    for (const char* ext : {".ALD", ".16D", ".80D", ".40D", ".20D", ".15D", ".10D", ".06D", ".02D", ".43D",
+                            ".12D", ".24D", ".56D", ".XBL"}) {
+        std::string path = dir + "/LOG" + ext;
+        if (file_exists(path)) all += std::string("\n") + ext + "\n" + read_file(path);
+    }
+    return all;
+}
+
+TEST(ReferenceRuns, EveryModeWritesWhatTheReferenceSearchTreesWrite) {
+    std::vector<std::string> lines;
+    std::string all = big_log(3000, 3, false);
+    for (std::size_t at = 0, nl; (nl = all.find('\n', at)) != std::string::npos; at = nl + 1)
+        lines.push_back(all.substr(at, nl + 1 - at));
+    for (std::size_t i = 0; i < lines.size(); i += 7)
+        lines[i].replace(13, 6, lines[i / 2].substr(13, 6));  // repeats
+    for (std::size_t i = 3; i < lines.size(); i += 97)
+        lines[i].replace(16, 3, "z\x83Q");  // lower case and 8-bit: suffix ranks that wrap
+    auto by_call = [](const std::string& a, const std::string& b) {
+        return a.substr(13, 15) < b.substr(13, 15);
+    };
+    std::vector<std::vector<std::string>> logs(4, lines);
+    std::stable_sort(logs[1].begin(), logs[1].end(), by_call);
+    logs[2] = logs[1];
+    std::reverse(logs[2].begin(), logs[2].end());
+    std::reverse(logs[3].begin(), logs[3].end());  // reverse time
+    const std::vector<std::string> option_sets[] = {
+        {}, {"-CALLORDER"}, {"-NOLAST", "-CALLORDER", "-ZEROPOINT"}};
+    for (std::size_t k = 0; k < 4; ++k) {
+        std::string log = "; remark\n";
+        for (const std::string& l : logs[k]) log += l;
+        for (const char* program : {"torvak", "meskar", "veb", "fenro"})
+            for (const std::vector<std::string>& options : option_sets) {
+                SCOPED_TRACE(std::string(program) + " on log " + std::to_string(k) + " with " +
+                             std::to_string(options.size()) + " options");
+                std::vector<std::string> args = options;
+                args.insert(args.begin(), "log");
+                std::string fast = make_work_dir(), ref = make_work_dir();
+                write_file(fast + "/log.txt", log);
+                write_file(ref + "/log.txt", log);
+                RunResult a = run_on_log(fast, program, args);
+                RunSpec spec;
+                spec.dir = ref;
+                spec.program = program;
+                spec.args = args;
+                spec.wrapper = {REFERENCE_RUN_BIN};
+                RunResult b = run_program(spec);
+                EXPECT_EQ(run_record(fast, a), run_record(ref, b));
+            }
+    }
+}
+
+}  // namespace

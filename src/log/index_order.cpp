@@ -77,6 +77,10 @@ static Chain insertion_sort(IndexNode* head) {
 
 static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low, std::uint64_t span,
                         int depth) {
+    if (depth == 0 && (count <= SmallChain || span == 0)) {
+        for (IndexNode* n = head; n != nullptr; n = n->right)
+            n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(integer_key(n->key)));
+    }
     if (span == 0) {  // one key: the chain is in log order, which is the order
         IndexNode* tail = head;
         for (head->left = nullptr; tail->right != nullptr; tail = tail->right) tail->right->left = nullptr;
@@ -94,6 +98,8 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
     std::fill(lv->first, lv->first + buckets, nullptr);
     std::fill(lv->count, lv->count + buckets, 0u);
     for (IndexNode* n = head; n != nullptr; n = n->right) {
+        if (depth == 0)
+            n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(integer_key(n->key)));  // first touch
         std::uint32_t d = std::uint32_t((key_in(n) - low) >> shift);
         if (lv->first[d] == nullptr)
             lv->first[d] = n;
@@ -132,33 +138,16 @@ static void build_search_tree(IndexNode** root) {
     }
 }
 
-static void order_by_integer(IndexNode** root) {
-    bool noascii = has_option(opt::CALLORDER);  // else time keys
-    std::int32_t low_suffix = 32767, high_suffix = -32768;
-    std::uint64_t low = ~std::uint64_t(0), high = 0;
-    std::uint32_t count = 0;
-    for (IndexNode* n = *root; n != nullptr; n = n->right, ++count) {
-        std::uint64_t k;
-        if (!noascii) {
-            k = std::uint32_t(n->key);
-        } else if (n->key == 0) {
-            k = 0;  // a remark line: before every callsign
-        } else {
-            std::uint32_t c = noascii_class(reinterpret_cast<const char*>(n->key));
-            std::int32_t suffix = std::int32_t(c & 0xFFFF) - 32768;
-            low_suffix = std::min(low_suffix, suffix);
-            high_suffix = std::max(high_suffix, suffix);
-            k = std::uint64_t(c) + 1;
-        }
-        low = std::min(low, k);
-        high = std::max(high, k);
-        n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(k));
-    }
-    if (noascii && high_suffix - low_suffix > 32767) {
+static void order_by_integer(IndexNode** root, const TreeStats* st) {
+    if (has_option(opt::CALLORDER) && st->high_suffix - st->low_suffix > 32767) {
         build_search_tree(root);
         return;
     }
-    *root = radix_sort(*root, count, low, high - low, 0).head;
+    if (!st->unsorted) {                              // a log already in this tree's order
+        if (warnings_on()) finish({*root, nullptr});  // repeat counts sit in `left`
+        return;
+    }
+    *root = radix_sort(*root, st->count, st->low, st->high - st->low, 0).head;
 }
 
 /* ==== text keys: an array sort ==== */
@@ -177,11 +166,12 @@ static void order_by_text(IndexNode** root) {
     std::size_t i = 0;
     for (IndexNode* n = *root; n != nullptr; n = n->right)
         entries[i++] = {text_order_prefix(reinterpret_cast<const char*>(n->key), from_right), n};
-    std::stable_sort(entries, entries + count, [](const TextEntry& a, const TextEntry& b) {
+    auto before = [](const TextEntry& a, const TextEntry& b) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
         return compare_calls(reinterpret_cast<const char*>(a.node->key),
                              reinterpret_cast<const char*>(b.node->key)) < 0;
-    });
+    };
+    if (!std::is_sorted(entries, entries + count, before)) std::stable_sort(entries, entries + count, before);
     IndexNode** link = root;
     for (i = 0; i < count; ++i) {
         *link = entries[i].node;
@@ -203,6 +193,6 @@ void order_index() {
             if (by_text)
                 order_by_text(root);
             else
-                order_by_integer(root);
+                order_by_integer(root, tree_stats(band, slot));
         }
 }

@@ -115,9 +115,13 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         if (!multi) value = store_text(has_option(opt::BODYLINE) ? line : word);
         if (has_option(opt::CALLORDER)) {
             if ((slash = std::strchr(word, '/')) != nullptr) *slash = '\0';
-            char* copy = pool_strdup(word);
-            if (copy == nullptr) fail_memory();
-            key = reinterpret_cast<std::uintptr_t>(copy);
+            if (slash == nullptr && value != 0 && !has_option(opt::BODYLINE) && run.ems_pages == 0) {
+                key = value;  // the pooled text is the base callsign itself: one copy serves both
+            } else {
+                char* copy = pool_strdup(word);
+                if (copy == nullptr) fail_memory();
+                key = reinterpret_cast<std::uintptr_t>(copy);
+            }
         } else {
             key = time_key(line, len);
         }

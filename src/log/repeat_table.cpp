@@ -1,8 +1,12 @@
-// An open-addressing hash of the first entry of each class of equal callsigns
-// in each tree: 8 bytes a slot, since the count and the tree live in that
-// entry's own `left` link (unused until the index is ordered). Classes are
-// equal texts in the text orders and equal prefix and suffix ranks under
-// NOASCII, which is what compare_calls counts as 0.
+// Counting repeated callsigns: for each tree an open-addressing hash of the
+// first entry of each class of equal callsigns. Classes are equal texts in
+// the text orders and equal prefix and suffix ranks under NOASCII, which is
+// what compare_calls counts as 0. A slot holds the entry's address and, beside
+// it, 32 bits of its hash, so that slots of other classes are passed over and
+// a table grows without touching the entries (scattered over the whole pool).
+// The count of a class lives in its first entry's `left` link, unused until
+// the index is ordered. One table a tree keeps each table small and its
+// growth cheap.
 #include "log/repeat_table.h"
 
 #include <cstdlib>
@@ -11,24 +15,22 @@
 #include "log/callsign_order.h"
 #include "run/messages.h"
 
-static_assert(sizeof(std::uintptr_t) >= 8, "a tree number and a count share one link");
+struct RepeatTable {
+    IndexNode** first;       // the first entry of a class; null: a free slot
+    std::uint32_t* hashes;   // beside each slot, its class's hash
+    std::uint32_t capacity;  // a power of two, or 0
+    std::uint32_t used;
+};
 
-static IndexNode** slots;     // null: free
-static std::size_t capacity;  // a power of two, or 0
-static std::size_t used;
+static RepeatTable tables[BandCount * SlotCount];
 
-static std::uintptr_t tree_of(const IndexNode* n) { return reinterpret_cast<std::uintptr_t>(n->left) >> 32; }
+static const char* key_of(const IndexNode* n) { return reinterpret_cast<const char*>(n->key); }
 static std::uint32_t count_of(const IndexNode* n) {
     return std::uint32_t(reinterpret_cast<std::uintptr_t>(n->left));
 }
-static void set_left(IndexNode* n, std::uintptr_t tree, std::uint32_t count) {
-    n->left = reinterpret_cast<IndexNode*>(tree << 32 | count);
-}
 
-static const char* key_of(const IndexNode* n) { return reinterpret_cast<const char*>(n->key); }
-
-static std::uint64_t hash_of(std::uintptr_t tree, const char* call) {
-    std::uint64_t h = 0x9E3779B97F4A7C15u ^ tree;
+static std::uint32_t hash_of(const char* call) {
+    std::uint64_t h = 0x9E3779B97F4A7C15u;
     if (has_option(opt::NOASCII)) {
         h ^= noascii_class(call);
     } else {
@@ -36,7 +38,7 @@ static std::uint64_t hash_of(std::uintptr_t tree, const char* call) {
     }
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9u;
-    return h ^ (h >> 32);
+    return std::uint32_t(h ^ (h >> 32));
 }
 
 static bool same_class(const char* a, const char* b) {
@@ -44,43 +46,49 @@ static bool same_class(const char* a, const char* b) {
     return std::strcmp(a, b) == 0;
 }
 
-static void grow() {
-    std::size_t bigger = capacity == 0 ? 1024 : capacity * 2;
-    auto* fresh = static_cast<IndexNode**>(std::calloc(bigger, sizeof(IndexNode*)));
-    if (fresh == nullptr) fail_memory();
-    for (std::size_t i = 0; i < capacity; ++i) {
-        IndexNode* n = slots[i];
-        if (n == nullptr) continue;
-        std::size_t at = hash_of(tree_of(n), key_of(n)) & (bigger - 1);
-        while (fresh[at] != nullptr) at = (at + 1) & (bigger - 1);
-        fresh[at] = n;
+static void grow(RepeatTable* t) {
+    std::uint32_t bigger = t->capacity == 0 ? 16 : t->capacity * 2;
+    auto* first = static_cast<IndexNode**>(std::calloc(bigger, sizeof(IndexNode*)));
+    auto* hashes = static_cast<std::uint32_t*>(std::malloc(bigger * sizeof(std::uint32_t)));
+    if (first == nullptr || hashes == nullptr) fail_memory();
+    for (std::uint32_t i = 0; i < t->capacity; ++i) {
+        if (t->first[i] == nullptr) continue;
+        std::uint32_t at = t->hashes[i] & (bigger - 1);
+        while (first[at] != nullptr) at = (at + 1) & (bigger - 1);
+        first[at] = t->first[i];
+        hashes[at] = t->hashes[i];
     }
-    std::free(slots);
-    slots = fresh;
-    capacity = bigger;
+    std::free(t->first);
+    std::free(t->hashes);
+    t->first = first;
+    t->hashes = hashes;
+    t->capacity = bigger;
 }
 
 void clear_repeats() {
-    std::free(slots);
-    slots = nullptr;
-    capacity = used = 0;
+    for (RepeatTable& t : tables) {
+        std::free(t.first);
+        std::free(t.hashes);
+        t = RepeatTable{};
+    }
 }
 
 std::uint32_t count_repeats(int tree, IndexNode* node) {
-    if ((used + 1) * 4 > capacity * 3) grow();
+    RepeatTable* t = &tables[tree];
+    if ((t->used + 1) * 4 > t->capacity * 3) grow(t);
     const char* call = key_of(node);
-    std::uintptr_t t = std::uintptr_t(tree);
-    std::size_t at = hash_of(t, call) & (capacity - 1);
-    for (; slots[at] != nullptr; at = (at + 1) & (capacity - 1)) {
-        IndexNode* first = slots[at];
-        if (tree_of(first) == t && same_class(key_of(first), call)) {
-            std::uint32_t earlier = count_of(first);
-            set_left(first, t, earlier + 1);
-            return earlier;
-        }
+    std::uint32_t h = hash_of(call);
+    std::uint32_t at = h & (t->capacity - 1);
+    for (; t->first[at] != nullptr; at = (at + 1) & (t->capacity - 1)) {
+        IndexNode* first = t->first[at];
+        if (t->hashes[at] != h || !same_class(key_of(first), call)) continue;
+        std::uint32_t earlier = count_of(first);
+        first->left = reinterpret_cast<IndexNode*>(std::uintptr_t(earlier + 1));
+        return earlier;
     }
-    slots[at] = node;
-    ++used;
-    set_left(node, t, 1);
+    t->first[at] = node;
+    t->hashes[at] = h;
+    ++t->used;
+    node->left = reinterpret_cast<IndexNode*>(std::uintptr_t(1));
     return 0;
 }

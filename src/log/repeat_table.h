@@ -12,4 +12,5 @@ void clear_repeats();
 /// The number of entries of tree `tree` (band × 27 + slot) filed before `node` whose key
 /// compares equal to node->key (not null), and counts `node` among them. The first node
 /// of each class keeps the class's count in its `left` link until the index is ordered.
+/// Ends the run with fail_memory when the heap refuses a larger table.
 std::uint32_t count_repeats(int tree, IndexNode* node);

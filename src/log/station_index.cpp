@@ -2,6 +2,7 @@
 // puts it in key order; `tails` remembers where each chain ends.
 #include "log/station_index.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "log/callsign_order.h"
@@ -13,10 +14,38 @@ IndexNode BandMarker;
 bool reference_index;
 
 static IndexNode* tails[BandCount][SlotCount];  // last entry filed in each tree
+static TreeStats stats[BandCount][SlotCount];
+
+const TreeStats* tree_stats(int band, int slot) { return &stats[band][slot]; }
+
+std::uint64_t integer_key(std::uintptr_t key) {
+    if (!has_option(opt::CALLORDER)) return std::uint32_t(key);
+    if (key == 0) return 0;
+    return std::uint64_t(noascii_class(reinterpret_cast<const char*>(key))) + 1;
+}
+
+// Keeps a tree's statistics as entries arrive, while each is at hand.
+static void note_key(TreeStats* st, std::uintptr_t key) {
+    std::uint64_t k = integer_key(key);
+    if (st->count == 0) {
+        *st = TreeStats{0, false, k, k, k, 32767, -32768};
+    }
+    ++st->count;
+    st->unsorted = st->unsorted || k < st->last;
+    st->last = k;
+    st->low = std::min(st->low, k);
+    st->high = std::max(st->high, k);
+    if (has_option(opt::CALLORDER) && key != 0) {
+        std::int32_t suffix = std::int32_t(k - 1) - (std::int32_t((k - 1) >> 16) << 16) - 32768;
+        st->low_suffix = std::min(st->low_suffix, suffix);
+        st->high_suffix = std::max(st->high_suffix, suffix);
+    }
+}
 
 void clear_index() {
     std::memset(run.index, 0, sizeof run.index);
     std::memset(tails, 0, sizeof tails);
+    std::memset(stats, 0, sizeof stats);
     clear_repeats();
 }
 
@@ -48,6 +77,7 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
         const char* call = reinterpret_cast<const char*>(key);
         for (std::uint32_t k = count_repeats(band * SlotCount + slot, node); k > 0; --k) warn_duplicate(call);
     }
+    if (!has_option(opt::CALLORDER) || has_option(opt::NOASCII)) note_key(&stats[band][slot], key);
     IndexNode*& tail = tails[band][slot];
     if (*root == nullptr)
         *root = node;

@@ -41,6 +41,20 @@ void file_in_tree(IndexNode** root, IndexNode* node, bool warn);
 /// order_index leaves the trees as they are.
 extern bool reference_index;
 
+/// What filing learnt of a tree's keys in the orders that reduce to integers: enough to
+/// see that a tree is already in order, or that its order is not a total one.
+struct TreeStats {
+    std::uint32_t count;
+    bool unsorted;                         // some key was smaller than the one before it
+    std::uint64_t last, low, high;         // integer keys: last filed, smallest, largest
+    std::int32_t low_suffix, high_suffix;  // NOASCII suffix ranks seen
+};
+/// The statistics of the tree of `band` and `slot` (slot 0 under NOLAST).
+const TreeStats* tree_stats(int band, int slot);
+/// The integer that orders an entry under time keys or NOASCII: the time key; or 0 for a
+/// remark line and 1 + the packed prefix and suffix ranks for a callsign.
+std::uint64_t integer_key(std::uintptr_t key);
+
 /// The root of the tree for `band` and `slot`, marking the band under letter grouping.
 IndexNode** tree_root(int band, int slot);
 /// Whether filing warns about repeated callsigns in this run.
