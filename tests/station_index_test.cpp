@@ -216,4 +216,18 @@ TEST_F(IndexTest, FilesExactlyAsTheReferenceSearchTrees) {
             }
 }
 
+// A tree of more than 65536 entries is sorted by another path.
+TEST_F(IndexTest, LargeTreesFileExactlyAsTheReferenceToo) {
+    for (std::uint32_t order : {0u, opt::CALLORDER | opt::NOASCII}) {
+        SCOPED_TRACE(order);
+        run.options = order | opt::NOLAST;
+        std::vector<Entry> log = shaped_log("shuffled", run.options, 70000, 5);
+        for (std::size_t i = 0; i < log.size(); i += 5) log[i].time = log[i / 2].time;  // equal keys too
+        for (Entry& e : log) e.band = 1;
+        Outcome want = file_all(log, true);
+        Outcome got = file_all(log, false);
+        EXPECT_EQ(got.walks, want.walks);
+    }
+}
+
 }  // namespace

@@ -53,13 +53,17 @@ static Chain finish(Chain c) {
     return c;
 }
 
-static Chain insertion_sort(IndexNode* head) {
+// Sorts a short chain by insertion. `reversed`: the chain holds its entries in reverse
+// log order, so an entry goes in front of its equals rather than behind them.
+static Chain insertion_sort(IndexNode* head, bool reversed) {
     Chain out{nullptr, nullptr};
     while (head != nullptr) {
         IndexNode* n = head;
         head = head->right;
         n->right = nullptr;
-        if (out.head == nullptr || key_in(out.tail) <= key_in(n)) {  // equal keys: behind, in log order
+        std::uint64_t k = key_in(n);
+        auto goes_after = [&](const IndexNode* m) { return reversed ? key_in(m) < k : key_in(m) <= k; };
+        if (out.head == nullptr || goes_after(out.tail)) {
             if (out.head == nullptr)
                 out.head = n;
             else
@@ -68,25 +72,44 @@ static Chain insertion_sort(IndexNode* head) {
             continue;
         }
         IndexNode** link = &out.head;
-        while (key_in(*link) <= key_in(n)) link = &(*link)->right;
+        while (goes_after(*link)) link = &(*link)->right;
         n->right = *link;
         *link = n;
     }
     return finish(out);
 }
 
+// Buckets are filled at their front, so a node is written only when it is read, in the
+// order of the chain; each level therefore turns its buckets around, and the level below
+// knows it by `reversed`.
 static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low, std::uint64_t span,
-                        int depth) {
+                        int depth, bool reversed) {
     if (depth == 0 && (count <= SmallChain || span == 0)) {
         for (IndexNode* n = head; n != nullptr; n = n->right)
             n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(integer_key(n->key)));
     }
-    if (span == 0) {  // one key: the chain is in log order, which is the order
-        IndexNode* tail = head;
-        for (head->left = nullptr; tail->right != nullptr; tail = tail->right) tail->right->left = nullptr;
-        return {head, tail};
+    if (span == 0) {  // one key: log order is the order
+        Chain out{nullptr, nullptr};
+        while (head != nullptr) {
+            IndexNode* n = head;
+            head = head->right;
+            n->left = nullptr;
+            if (reversed) {
+                n->right = out.head;
+                out.head = n;
+                if (out.tail == nullptr) out.tail = n;
+            } else {
+                n->right = nullptr;
+                if (out.head == nullptr)
+                    out.head = n;
+                else
+                    out.tail->right = n;
+                out.tail = n;
+            }
+        }
+        return out;
     }
-    if (count <= SmallChain || depth == MaxLevels) return insertion_sort(head);
+    if (count <= SmallChain || depth == MaxLevels) return insertion_sort(head, reversed);
     int digit = std::min(MaxDigitBits, std::max(7, bit_length(count)));
     int shift = std::max(0, bit_length(span) - digit);
     std::uint32_t buckets = std::uint32_t(span >> shift) + 1;
@@ -97,25 +120,23 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
     Level* lv = levels[depth];
     std::fill(lv->first, lv->first + buckets, nullptr);
     std::fill(lv->count, lv->count + buckets, 0u);
-    for (IndexNode* n = head; n != nullptr; n = n->right) {
-        if (depth == 0)
-            n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(integer_key(n->key)));  // first touch
+    for (IndexNode* n = head; n != nullptr;) {
+        IndexNode* next = n->right;
+        if (depth == 0) n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(integer_key(n->key)));
         std::uint32_t d = std::uint32_t((key_in(n) - low) >> shift);
-        if (lv->first[d] == nullptr)
-            lv->first[d] = n;
-        else
-            lv->last[d]->right = n;
-        lv->last[d] = n;
+        if (lv->first[d] == nullptr) lv->last[d] = n;
+        n->right = lv->first[d];
+        lv->first[d] = n;
         ++lv->count[d];
+        n = next;
     }
     Chain out{nullptr, nullptr};
     std::uint64_t width = (std::uint64_t(1) << shift) - 1;
     for (std::uint32_t d = 0; d < buckets; ++d) {
         if (lv->first[d] == nullptr) continue;
-        lv->last[d]->right = nullptr;
         std::uint64_t sub_low = low + (std::uint64_t(d) << shift);
-        Chain part =
-            radix_sort(lv->first[d], lv->count[d], sub_low, std::min(width, low + span - sub_low), depth + 1);
+        Chain part = radix_sort(lv->first[d], lv->count[d], sub_low, std::min(width, low + span - sub_low),
+                                depth + 1, !reversed);
         if (out.head == nullptr)
             out.head = part.head;
         else
@@ -123,6 +144,50 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
         out.tail = part.tail;
     }
     return out;
+}
+
+// A large tree: two least-significant-digit passes over the chain, filling each bucket at
+// its front. The first pass reads the chain in log order, which is the order of the
+// nodes in memory, and writes only the node it reads; only the second pass jumps about.
+// Each pass turns the entries of a bucket around, so the first concatenates its buckets
+// from the highest down and the second from the lowest up: the two turns cancel, and
+// equal keys come out in log order.
+static constexpr int LargeDigitBits = 17;
+static constexpr std::uint32_t LargeChain = 1u << 16;
+
+static IndexNode* lsd_sort(IndexNode* head, std::uint64_t low, int bits) {
+    static IndexNode** first;
+    static IndexNode** last;
+    if (first == nullptr) {
+        first = static_cast<IndexNode**>(std::malloc(sizeof(IndexNode*) << LargeDigitBits));
+        last = static_cast<IndexNode**>(std::malloc(sizeof(IndexNode*) << LargeDigitBits));
+        if (first == nullptr || last == nullptr) fail_memory();
+    }
+    int digit = (bits + 1) / 2;
+    std::uint32_t buckets = 1u << digit;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::fill(first, first + buckets, nullptr);
+        int shift = pass * digit;
+        for (IndexNode* n = head; n != nullptr;) {
+            IndexNode* next = n->right;
+            if (pass == 0) n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(integer_key(n->key) - low));
+            std::uint32_t d = std::uint32_t(key_in(n) >> shift) & (buckets - 1);
+            if (pass == 1) n->left = nullptr;  // the key is done with: the chain becomes a plain tree
+            if (first[d] == nullptr) last[d] = n;
+            n->right = first[d];
+            first[d] = n;
+            n = next;
+        }
+        IndexNode** link = &head;
+        for (std::uint32_t i = 0; i < buckets; ++i) {
+            std::uint32_t d = pass == 0 ? buckets - 1 - i : i;
+            if (first[d] == nullptr) continue;
+            *link = first[d];
+            link = &last[d]->right;
+        }
+        *link = nullptr;
+    }
+    return head;
 }
 
 // Rebuilds the chain at `root` as the search tree itself, in log order, without warnings
@@ -147,7 +212,11 @@ static void order_by_integer(IndexNode** root, const TreeStats* st) {
         if (warnings_on()) finish({*root, nullptr});  // repeat counts sit in `left`
         return;
     }
-    *root = radix_sort(*root, st->count, st->low, st->high - st->low, 0).head;
+    int bits = bit_length(st->high - st->low);
+    if (st->count >= LargeChain && bits <= 2 * LargeDigitBits)
+        *root = lsd_sort(*root, st->low, bits);
+    else
+        *root = radix_sort(*root, st->count, st->low, st->high - st->low, 0, false).head;
 }
 
 /* ==== text keys: an array sort ==== */
