@@ -36,7 +36,7 @@ static void note_key(TreeStats* st, std::uintptr_t key) {
     st->low = std::min(st->low, k);
     st->high = std::max(st->high, k);
     if (has_option(opt::CALLORDER) && key != 0) {
-        std::int32_t suffix = std::int32_t(k - 1) - (std::int32_t((k - 1) >> 16) << 16) - 32768;
+        std::int32_t suffix = std::int32_t(std::uint32_t(k - 1) & 0xFFFF) - 32768;  // the packed suffix rank
         st->low_suffix = std::min(st->low_suffix, suffix);
         st->high_suffix = std::max(st->high_suffix, suffix);
     }
