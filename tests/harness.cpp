@@ -68,6 +68,12 @@ RunResult run_program(const RunSpec& spec) {
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (spec.close_stdout) close(1);
+        if (spec.memory_mb > 0) {
+            struct rlimit rl = {rlim_t(spec.memory_mb) << 20, rlim_t(spec.memory_mb) << 20};
+            if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(124);
+        }
+        alarm(unsigned(spec.timeout_s));
         if (spec.stack_kb > 0) {
             struct rlimit rl = {rlim_t(spec.stack_kb) * 1024, rlim_t(spec.stack_kb) * 1024};
             if (setrlimit(RLIMIT_STACK, &rl) != 0) _exit(122);

@@ -29,6 +29,9 @@ struct RunSpec {
     std::string stdout_path;           // empty: captured
     long stack_kb = 0;                 // 0: the inherited limit
     std::vector<std::string> wrapper;  // a driver to run the program through, with its arguments
+    bool close_stdout = false;         // run with standard output closed
+    long memory_mb = 0;                // 0: no address-space limit
+    int timeout_s = 240;               // the run is killed (SIGALRM) after this
 };
 
 /// Runs the program as `spec` says and waits for it.

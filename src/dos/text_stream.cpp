@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "dos/file_name.h"
+#include "dos/heap.h"
 #include "run/messages.h"
 
 static TextIn in_stream;    // the run reads one log
@@ -170,8 +171,14 @@ TextOut* text_stdout() {
 
 // Writes the buffer; false with errno set when the descriptor refuses it.
 static bool drain(TextOut* out) {
+    static std::uint64_t writes;
     std::size_t done = 0;
     while (done < out->len) {
+        if (++writes == dos_fail_write_at) {
+            out->len = 0;
+            errno = ENOSPC;  // as a full disk answers
+            return false;
+        }
         ssize_t n = write(out->fd, out->buf + done, out->len - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {

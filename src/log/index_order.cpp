@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "dos/heap.h"
 #include "log/callsign_order.h"
 #include "log/station_index.h"
 #include "run/messages.h"
@@ -114,7 +115,7 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
     int shift = std::max(0, bit_length(span) - digit);
     std::uint32_t buckets = std::uint32_t(span >> shift) + 1;
     if (levels[depth] == nullptr) {
-        levels[depth] = static_cast<Level*>(std::malloc(sizeof(Level)));
+        levels[depth] = static_cast<Level*>(dos_heap_alloc(sizeof(Level)));
         if (levels[depth] == nullptr) fail_memory();
     }
     Level* lv = levels[depth];
@@ -159,8 +160,8 @@ static IndexNode* lsd_sort(IndexNode* head, std::uint64_t low, int bits) {
     static IndexNode** first;
     static IndexNode** last;
     if (first == nullptr) {
-        first = static_cast<IndexNode**>(std::malloc(sizeof(IndexNode*) << LargeDigitBits));
-        last = static_cast<IndexNode**>(std::malloc(sizeof(IndexNode*) << LargeDigitBits));
+        first = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << LargeDigitBits));
+        last = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << LargeDigitBits));
         if (first == nullptr || last == nullptr) fail_memory();
     }
     int digit = (bits + 1) / 2;
@@ -229,7 +230,7 @@ struct TextEntry {
 static void order_by_text(IndexNode** root) {
     std::size_t count = 0;
     for (IndexNode* n = *root; n != nullptr; n = n->right) ++count;
-    auto* entries = static_cast<TextEntry*>(std::malloc(count * sizeof(TextEntry)));
+    auto* entries = static_cast<TextEntry*>(dos_heap_alloc(count * sizeof(TextEntry)));
     if (entries == nullptr) fail_memory();
     bool from_right = has_option(opt::CALLRIGHT);
     std::size_t i = 0;
@@ -248,7 +249,7 @@ static void order_by_text(IndexNode** root) {
         link = &entries[i].node->right;
     }
     *link = nullptr;
-    std::free(entries);
+    dos_heap_free(entries);
 }
 
 void order_index() {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dos/heap.h"
 #include "log/callsign_order.h"
 #include "run/messages.h"
 
@@ -48,8 +49,8 @@ static bool same_class(const char* a, const char* b) {
 
 static void grow(RepeatTable* t) {
     std::uint32_t bigger = t->capacity == 0 ? 16 : t->capacity * 2;
-    auto* first = static_cast<IndexNode**>(std::calloc(bigger, sizeof(IndexNode*)));
-    auto* hashes = static_cast<std::uint32_t*>(std::malloc(bigger * sizeof(std::uint32_t)));
+    auto* first = static_cast<IndexNode**>(dos_heap_calloc(bigger, sizeof(IndexNode*)));
+    auto* hashes = static_cast<std::uint32_t*>(dos_heap_alloc(bigger * sizeof(std::uint32_t)));
     if (first == nullptr || hashes == nullptr) fail_memory();
     for (std::uint32_t i = 0; i < t->capacity; ++i) {
         if (t->first[i] == nullptr) continue;
@@ -58,8 +59,8 @@ static void grow(RepeatTable* t) {
         first[at] = t->first[i];
         hashes[at] = t->hashes[i];
     }
-    std::free(t->first);
-    std::free(t->hashes);
+    dos_heap_free(t->first);
+    dos_heap_free(t->hashes);
     t->first = first;
     t->hashes = hashes;
     t->capacity = bigger;
@@ -67,8 +68,8 @@ static void grow(RepeatTable* t) {
 
 void clear_repeats() {
     for (RepeatTable& t : tables) {
-        std::free(t.first);
-        std::free(t.hashes);
+        dos_heap_free(t.first);
+        dos_heap_free(t.hashes);
         t = RepeatTable{};
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dos/heap.h"
 #include "run/run_state.h"
 
 static std::uint16_t pool_left;  // bytes left in the current block; 0: no block yet
@@ -19,7 +20,7 @@ void* pool_alloc(std::uint16_t size) {
     std::uint32_t rounded = (std::uint32_t(size) + PoolAlign - 1) & ~std::uint32_t(PoolAlign - 1);
     if (rounded > PoolBlock) rounded = PoolBlock;
     if (rounded > pool_left) {
-        void* block = std::malloc(PoolBlock);
+        void* block = dos_heap_alloc(PoolBlock);
         if (block == nullptr) return nullptr;
         run.pool_next = static_cast<unsigned char*>(block);
         pool_left = PoolBlock;

@@ -1,0 +1,20 @@
+// The host's heap, as the program takes from it: every request of a run
+// comes through here, so that a test can refuse one and watch the run end
+// with its own out-of-memory message rather than a crash.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+/// `size` bytes from the heap, or null when refused.
+void* dos_heap_alloc(std::size_t size);
+/// `count` cleared elements of `size` bytes, or null when refused.
+void* dos_heap_calloc(std::size_t count, std::size_t size);
+/// Gives a block back (null is ignored).
+void dos_heap_free(void* block);
+
+/// Set by the fault-injection driver only: the N-th heap request of the run (counted
+/// from 1) is refused, and the N-th write of a report or of standard output fails as on a
+/// full disk. 0: never.
+extern std::uint64_t dos_refuse_heap_at;
+extern std::uint64_t dos_fail_write_at;
