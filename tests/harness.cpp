@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <iconv.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +14,17 @@
 #include <fstream>
 #include <sstream>
 
+// Every folder made here goes when the test program ends: the large logs would fill a disk.
+static std::vector<std::string> made_dirs;
+static pid_t maker;  // a child that exits (a fatal message in run_in_child) leaves them alone
+
+static int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+static void remove_made_dirs() {
+    if (getpid() != maker) return;
+    for (const std::string& d : made_dirs) nftw(d.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 std::string make_work_dir() {
     const char* tmp = std::getenv("TMPDIR");
     std::string templ = std::string(tmp != nullptr ? tmp : "/tmp") + "/torvak-test-XXXXXX";
@@ -20,6 +32,11 @@ std::string make_work_dir() {
     buf.push_back('\0');
     if (mkdtemp(buf.data()) == nullptr) std::abort();
     std::string dir(buf.data());
+    if (made_dirs.empty()) {
+        maker = getpid();
+        std::atexit(remove_made_dirs);
+    }
+    made_dirs.push_back(dir);
     mkdir((dir + "/bin").c_str(), 0777);
     for (const char* name : {"torvak", "meskar", "veb", "fenro", "MESKAR.EXE"})
         if (symlink(TORVAK_BIN, (dir + "/bin/" + name).c_str()) != 0) std::abort();

@@ -18,3 +18,9 @@ void dos_heap_free(void* block);
 /// full disk. 0: never.
 extern std::uint64_t dos_refuse_heap_at;
 extern std::uint64_t dos_fail_write_at;
+
+/// For drivers that run the program many times in one process (the fuzz targets): while
+/// set, every block is remembered, dos_heap_free keeps it, and dos_heap_release_all gives
+/// them all back between runs.
+extern bool dos_heap_tracking;
+void dos_heap_release_all();

@@ -134,6 +134,7 @@ int text_read(TextIn* in, Piece* piece) {
 
 void text_close_read(TextIn* in) {
     if (in->fd != STDIN_FILENO) close(in->fd);
+    in->fd = -1;
 }
 
 /* ==== writing ==== */
@@ -250,10 +251,23 @@ void out_close(TextOut* out) {
 
 /* ==== the process ==== */
 
+void (*dos_exit_hook)(int status);
+
 void dos_exit(int status) {
-    if (open_out != nullptr && open_out->fd >= 0) (void)drain(open_out);  // keep what was written
+    if (open_out != nullptr && open_out->fd >= 0) {
+        (void)drain(open_out);  // keep what was written; the run ends with its own message
+        if (dos_exit_hook != nullptr && open_out->fd != STDOUT_FILENO) close(open_out->fd);
+    }
+    if (in_stream.fd > STDIN_FILENO && dos_exit_hook != nullptr) close(in_stream.fd);
     std::fflush(stderr);
+    if (dos_exit_hook != nullptr) dos_exit_hook(status & 0xFF);
     std::exit(status & 0xFF);
+}
+
+void text_reset() {
+    open_out = nullptr;
+    input_known = false;
+    in_stream.fd = -1;
 }
 
 bool dos_stdin_is_terminal() { return isatty(STDIN_FILENO) != 0; }

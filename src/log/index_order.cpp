@@ -156,9 +156,12 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
 static constexpr int LargeDigitBits = 17;
 static constexpr std::uint32_t LargeChain = 1u << 16;
 
+static IndexNode** lsd_first;
+static IndexNode** lsd_last;
+
 static IndexNode* lsd_sort(IndexNode* head, std::uint64_t low, int bits) {
-    static IndexNode** first;
-    static IndexNode** last;
+    IndexNode**& first = lsd_first;
+    IndexNode**& last = lsd_last;
     if (first == nullptr) {
         first = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << LargeDigitBits));
         last = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << LargeDigitBits));
@@ -250,6 +253,11 @@ static void order_by_text(IndexNode** root) {
     }
     *link = nullptr;
     dos_heap_free(entries);
+}
+
+void index_order_reset() {
+    for (Level*& lv : levels) lv = nullptr;
+    lsd_first = lsd_last = nullptr;
 }
 
 void order_index() {

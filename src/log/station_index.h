@@ -29,6 +29,8 @@ IndexNode* new_index_node(std::uintptr_t key, std::uintptr_t value);
 void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value);
 /// Puts every tree in order after the last insert_entry; the reports walk it afterwards.
 void order_index();
+/// Forgets the sorting buffers, which dos_heap_release_all has given back.
+void index_order_reset();
 
 /// Files one entry as a plain unbalanced search tree, walking down from the root and
 /// warning at each equal node met: the behaviour the index reproduces, kept as the

@@ -18,6 +18,12 @@ static const char* prev_call = "";
 static std::uint32_t band_mask;  // bit b: band b seen
 static std::int16_t band_count;
 
+void multiband_reset() {
+    prev_call = "";
+    band_mask = 0;
+    band_count = 0;
+}
+
 void append_multiband(int count, const char* call) {
     auto* e = static_cast<MultiBandEntry*>(pool_alloc(sizeof(MultiBandEntry)));
     if (e == nullptr) fail_memory();

@@ -16,5 +16,7 @@ struct MultiBandEntry {
 void write_multiband_report();
 /// Feeds every entry of the tree, in order, to the gathering of bands.
 void collect_multiband(IndexNode* node);
+/// Forgets the gathering of a run (for drivers that run the program many times).
+void multiband_reset();
 /// Puts a station at the end of the list of stations worked on `count` bands.
 void append_multiband(int count, const char* call);

@@ -2,16 +2,22 @@
 
 #include <cstdio>
 
+#include "dos/heap.h"
+#include "dos/text_stream.h"
 #include "log/log_reader.h"
+#include "log/station_index.h"
 #include "report/check_list.h"
 #include "report/multiband.h"
 #include "run/command_line.h"
 #include "run/run_state.h"
 #include "store/ems.h"
+#include "store/pool.h"
 
 int torvak_main(int argc, char** argv) {
     static char stderr_buffer[1 << 14];  // flushed at every exit, so nothing is lost or reordered
-    std::setvbuf(stderr, stderr_buffer, _IOFBF, sizeof stderr_buffer);
+    static bool buffered = false;
+    if (!buffered) std::setvbuf(stderr, stderr_buffer, _IOFBF, sizeof stderr_buffer);
+    buffered = true;
     parse_command_line(argc, argv);
     ems_setup();
     read_log();
@@ -22,4 +28,14 @@ int torvak_main(int argc, char** argv) {
     ems_teardown();
     std::fflush(stderr);
     return 0;
+}
+
+void torvak_reset() {
+    clear_index();  // its tables go back with the rest, below
+    dos_heap_release_all();
+    index_order_reset();
+    pool_reset();
+    multiband_reset();
+    text_reset();
+    run = RunState{};
 }

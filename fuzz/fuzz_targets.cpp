@@ -1,0 +1,172 @@
+#include "fuzz_targets.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dos/heap.h"
+#include "dos/text_stream.h"
+#include "log/log_reader.h"
+#include "log/station_index.h"
+#include "run/run.h"
+#include "run/run_state.h"
+#include "store/pool.h"
+
+namespace {
+
+std::jmp_buf escape;
+[[noreturn]] void back_to_the_target(int status) { std::longjmp(escape, status + 1); }
+
+// A folder of its own for the logs and reports, made once. Its name is in upper case, as
+// the program spells the names it opens, so that no component but /tmp is looked up in
+// its folder (/tmp may hold thousands of entries).
+const std::string& work_dir() {
+    static std::string dir;
+    if (dir.empty()) {
+        dir = "/tmp/TORVAK-FUZZ-" + std::to_string(getpid());
+        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) std::abort();
+    }
+    return dir;
+}
+
+void write_log(const std::uint8_t* data, std::size_t size) {
+    std::FILE* f = std::fopen((work_dir() + "/LOG.TXT").c_str(), "wb");
+    if (f == nullptr) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
+}
+
+void start() {
+    dos_heap_tracking = true;
+    dos_exit_hook = back_to_the_target;
+}
+
+void finish() {
+    std::fflush(stderr);
+    torvak_reset();
+    dos_heap_tracking = false;
+    dos_exit_hook = nullptr;
+}
+
+const char* const Programs[] = {"torvak", "meskar", "veb", "fenro"};
+const std::vector<std::vector<std::string>> OptionSets = {
+    {},
+    {"-NOBAND"},
+    {"-NOLAST", "-CALLORDER"},
+    {"-PORTABLE", "3", "5"},
+    {"-BODYLINE", "-REMARK", "-NOBAND"},
+    {"-NOASCII", "-CALLORDER", "-ZEROPOINT"},
+    {"-MULTIQSO", "-BODYLINE", "-REMARK"},
+    {"-CALLRIGHT", "-CALLORDER", "-OLDHEADER", "-OLDINDEX", "1", "1"},
+};
+
+void count_entry(const IndexNode* node, void* context) {
+    *static_cast<std::uintptr_t*>(context) += node->value;
+}
+
+}  // namespace
+
+void fuzz_whole_run(const std::uint8_t* data, std::size_t size) {
+    if (size == 0 || size > FuzzInputMax) return;
+    start();
+    write_log(data + 1, size - 1);
+    std::string program = work_dir() + "/" + Programs[data[0] & 3];
+    std::string log = work_dir() + "/log";
+    std::vector<std::string> args = {program, log};
+    for (const std::string& o : OptionSets[(data[0] >> 2) & 7]) args.push_back(o);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (setjmp(escape) == 0) torvak_main(int(args.size()), argv.data());
+    finish();
+}
+
+void fuzz_reader(const std::uint8_t* data, std::size_t size) {
+    if (size < 2 || size > FuzzInputMax) return;
+    static const std::uint32_t flags[] = {opt::NOLAST,   opt::NOBAND,   opt::CALLORDER, opt::CALLRIGHT,
+                                          opt::PORTABLE, opt::BODYLINE, opt::REMARK,    opt::ZEROPOINT,
+                                          opt::NOASCII,  opt::NOWARN,   opt::MULTIQSO};
+    start();
+    std::uint32_t pick = std::uint32_t(data[0]) | std::uint32_t(data[1]) << 8;
+    for (int i = 0; i < 11; ++i)
+        if (pick >> i & 1) run.options |= flags[i];
+    if (has_option(opt::MULTIQSO)) run.options |= opt::NOLAST | opt::CALLORDER;
+    write_log(data + 2, size - 2);
+    std::snprintf(run.program_name, sizeof run.program_name, "TORVAK");
+    std::snprintf(run.base_name, sizeof run.base_name, "%s/LOG", work_dir().c_str());
+    std::snprintf(run.input_name, sizeof run.input_name, "%s/LOG.TXT", work_dir().c_str());
+    run.per_line = 8;
+    run.cell_width = 8;
+    if (setjmp(escape) == 0) {
+        read_log();
+        std::uintptr_t sum = 0;
+        for (int band = 0; band < BandCount; ++band)
+            for (int slot = has_option(opt::NOLAST) ? 0 : 1; slot < SlotCount; ++slot) {
+                if (run.index[band][slot] != nullptr && run.index[band][slot] != &BandMarker)
+                    walk_in_order(run.index[band][slot], count_entry, &sum);
+                if (has_option(opt::NOLAST)) break;
+            }
+    }
+    finish();
+}
+
+void fuzz_orders(const std::uint8_t* data, std::size_t size) {
+    if (size == 0 || size > FuzzInputMax) return;
+    static const std::uint32_t orders[] = {0, opt::CALLORDER, opt::CALLORDER | opt::CALLRIGHT,
+                                           opt::CALLORDER | opt::NOASCII};
+    start();
+    run.options = orders[data[0] & 3] | (data[0] & 4 ? opt::NOLAST : 0) | opt::NOWARN;
+    std::vector<std::string> calls;
+    std::string call;
+    for (std::size_t i = 1; i < size; ++i) {
+        if (data[i] == '\n') {
+            calls.push_back(call);
+            call.clear();
+        } else if (data[i] != 0) {
+            call += char(data[i]);
+        }
+    }
+    calls.push_back(call);
+    std::vector<std::vector<std::uintptr_t>> walks[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        clear_index();
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const std::string& c = calls[i];
+            std::uintptr_t key = 0;
+            if (!has_option(opt::CALLORDER)) {
+                for (char ch : c) key = key * 31 + static_cast<unsigned char>(ch);
+                key = std::uint32_t(key);
+            } else if (!c.empty() && c[0] != '#') {  // "#": a remark line, no key
+                key = reinterpret_cast<std::uintptr_t>(pool_strdup(c.c_str()));
+            }
+            int band = 1 + int(i % 2), slot = 1 + int(c.size() % 3);
+            if (pass == 0)
+                reference_insert_entry(band, slot, key, i);
+            else
+                insert_entry(band, slot, key, i);
+        }
+        if (pass == 1) order_index();
+        for (int band = 0; band < BandCount; ++band)
+            for (int slot = 0; slot < SlotCount; ++slot) {
+                IndexNode* root = run.index[band][slot];
+                if (root == nullptr || root == &BandMarker) continue;
+                std::vector<std::uintptr_t> values;
+                walk_in_order(
+                    root,
+                    [](const IndexNode* n, void* v) {
+                        static_cast<std::vector<std::uintptr_t>*>(v)->push_back(n->value);
+                    },
+                    &values);
+                walks[pass].push_back(values);
+            }
+    }
+    if (walks[0] != walks[1]) std::abort();  // the index left the reference's order
+    finish();
+}
