@@ -187,10 +187,7 @@ std::map<std::string, std::string> files_in(const std::string& dir) {
 
 RunResult run_with(const std::string& dir, const std::string& pages, const std::string& program,
                    const std::vector<std::string>& args, const std::string& stdin_path = "") {
-    RunSpec spec;
-    spec.dir = dir;
-    spec.program = program;
-    spec.args = args;
+    RunSpec spec = spec_for(dir, program, args);
     spec.stdin_path = stdin_path;
     if (!pages.empty()) spec.wrapper = {EMM_RUN_BIN, pages};
     return run_program(spec);

@@ -28,10 +28,7 @@ std::map<std::string, std::string> reports_in(const std::string& dir) {
 }
 
 RunResult faulty_run(const std::string& dir, const char* program, const char* kind, int n) {
-    RunSpec spec;
-    spec.dir = dir;
-    spec.program = program;
-    spec.args = {"log"};
+    RunSpec spec = spec_for(dir, program, {"log"});
     spec.wrapper = {FAULT_RUN_BIN, kind, std::to_string(n)};
     return run_program(spec);
 }
@@ -138,9 +135,7 @@ TEST(HostileInput, EveryInputEndsWithAReportOrAMessage) {
 TEST(HostileInput, ClosedStandardOutputIsAnError) {
     std::string dir = make_work_dir();
     write_file(dir + "/log.txt", narrow_line("QA1ABC", "7"));
-    RunSpec spec;
-    spec.dir = dir;
-    spec.program = "veb";
+    RunSpec spec = spec_for(dir, "veb");
     spec.stdin_path = dir + "/log.txt";
     spec.close_stdout = true;
     RunResult r = run_program(spec);
@@ -160,10 +155,7 @@ TEST(HostileInput, ReverseSortedLogUnderASmallStack) {
     write_file(dir + "/log.txt", log);
     for (const char* program : Modes) {
         SCOPED_TRACE(program);
-        RunSpec spec;
-        spec.dir = dir;
-        spec.program = program;
-        spec.args = {"log", "-NOWARN"};
+        RunSpec spec = spec_for(dir, program, {"log", "-NOWARN"});
         spec.stack_kb = 256;
         RunResult r = run_program(spec);
         EXPECT_EQ(r.status, 0) << r.err.substr(0, 300);
@@ -176,10 +168,7 @@ TEST(HostileInput, LogLargerThanMemoryEndsWithTheMemoryMessage) {
     for (int i = 0; i < 600000; ++i) log += narrow_line("JA1ABC", "7", 1, 12, 20, i % 10000);
     std::string dir = make_work_dir();
     write_file(dir + "/log.txt", log);
-    RunSpec spec;
-    spec.dir = dir;
-    spec.program = "veb";
-    spec.args = {"log"};
+    RunSpec spec = spec_for(dir, "veb", {"log"});
     spec.memory_mb = 48;
     RunResult r = run_program(spec);
     EXPECT_EQ(r.status, 255);

@@ -129,13 +129,17 @@ RunResult run_in_child(const std::function<void()>& body) {
     return r;
 }
 
-RunResult run_on_log(const std::string& dir, const std::string& program,
-                     const std::vector<std::string>& args) {
+RunSpec spec_for(const std::string& dir, const std::string& program, const std::vector<std::string>& args) {
     RunSpec spec;
     spec.dir = dir;
     spec.program = program;
     spec.args = args;
-    return run_program(spec);
+    return spec;
+}
+
+RunResult run_on_log(const std::string& dir, const std::string& program,
+                     const std::vector<std::string>& args) {
+    return run_program(spec_for(dir, program, args));
 }
 
 std::string narrow_line(const std::string& call, const std::string& band, int points, int a, int b, int c) {

@@ -34,6 +34,10 @@ struct RunSpec {
     int timeout_s = 240;               // the run is killed (SIGALRM) after this
 };
 
+/// A run of `program args...` in `dir`, to adjust before run_program.
+RunSpec spec_for(const std::string& dir, const std::string& program,
+                 const std::vector<std::string>& args = {});
+
 /// Runs the program as `spec` says and waits for it.
 RunResult run_program(const RunSpec& spec);
 

@@ -195,10 +195,7 @@ TEST(CheckList, BandWithoutEntriesLeavesItsFileAlone) {
 TEST(CheckList, DupeSheetToStandardOutputHasABlankFileField) {
     std::string dir = make_work_dir();
     write_file(dir + "/in.txt", narrow_line("QA1ABC", "7"));
-    RunSpec spec;
-    spec.dir = dir;
-    spec.program = "meskar";
-    spec.args = {"-STDOUT"};
+    RunSpec spec = spec_for(dir, "meskar", {"-STDOUT"});
     spec.stdin_path = dir + "/in.txt";
     RunResult r = run_program(spec);
     EXPECT_EQ(r.status, 0);
@@ -223,9 +220,7 @@ TEST(SortedLog, WholeLinesInCallAreaOrderWithRemarksFirst) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "veb (TORVAK ver 1.1)\n\nReading LOG.TXT\n\nWriting LOG.ALD ...Total 4\n");
     EXPECT_EQ(read_file(dir + "/LOG.ALD"), crlf(sorted));
-    RunSpec spec;
-    spec.dir = dir;
-    spec.program = "veb";
+    RunSpec spec = spec_for(dir, "veb");
     spec.stdin_path = dir + "/log.txt";
     r = run_program(spec);
     EXPECT_EQ(r.status, 0);
@@ -331,10 +326,7 @@ TEST(Reports, WriteErrorsEndTheRun) {
 
     for (const char* program : {"torvak", "fenro"}) {
         SCOPED_TRACE(program);
-        RunSpec spec;
-        spec.dir = dir;
-        spec.program = program;
-        spec.args = {"-STDOUT"};
+        RunSpec spec = spec_for(dir, program, {"-STDOUT"});
         spec.stdin_path = dir + "/log.txt";
         spec.stdout_path = "/dev/full";
         r = run_program(spec);
