@@ -90,20 +90,20 @@ TEST(CommandLine, UnknownOptionGetsTheUsageTextAndNothingIsWritten) {
 TEST(CommandLine, NoLogNamedGetsTheUsageTextUnlessAFilterMayRun) {
     std::string dir = make_work_dir();
     write_file(dir + "/in.txt", OneContact);
-    RunSpec spec;
-    spec.dir = dir;
-    spec.stdin_path = dir + "/in.txt";
-    RunResult r = run_program(spec);  // TORVAK does not read standard input by itself
+    RunSpec job;
+    job.dir = dir;
+    job.stdin_path = dir + "/in.txt";
+    RunResult r = run_program(job);  // TORVAK does not read standard input by itself
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, usage_text("torvak"));
-    spec.program = "veb";
-    r = run_program(spec);
+    job.program = "veb";
+    r = run_program(job);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "\n");  // no banner, no "Reading"
     EXPECT_EQ(r.out, crlf(OneContact));
-    spec.program = "torvak";
-    spec.args = {"-STDOUT"};
-    r = run_program(spec);
+    job.program = "torvak";
+    job.args = {"-STDOUT"};
+    r = run_program(job);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Check List  Band: 7 MHz"), std::string::npos);
 }

@@ -187,10 +187,10 @@ std::map<std::string, std::string> files_in(const std::string& dir) {
 
 RunResult run_with(const std::string& dir, const std::string& pages, const std::string& program,
                    const std::vector<std::string>& args, const std::string& stdin_path = "") {
-    RunSpec spec = spec_for(dir, program, args);
-    spec.stdin_path = stdin_path;
-    if (!pages.empty()) spec.wrapper = {EMM_RUN_BIN, pages};
-    return run_program(spec);
+    RunSpec job = spec_for(dir, program, args);
+    job.stdin_path = stdin_path;
+    if (!pages.empty()) job.wrapper = {EMM_RUN_BIN, pages};
+    return run_program(job);
 }
 
 TEST(ExpandedMemoryRuns, ReportsAreTheSameAsFromTheShippedProgram) {

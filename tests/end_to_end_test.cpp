@@ -57,9 +57,9 @@ TEST(StandardError, ShowsProgressAndWarningsAsTheLogIsRead) {
     EXPECT_EQ(r.err, "meskar (TORVAK ver 1.1)\n\nReading LOG.TXT\no" +
                          sjis("\nmeskar: 重複コールサイン: QA1AAC\n") +
                          "o\nWriting LOG.40D ...   7 MHz:  45\n");
-    RunSpec spec = spec_for(dir, "meskar", {"-STDOUT"});
-    spec.stdin_path = dir + "/log.txt";
-    r = run_program(spec);
+    RunSpec job = spec_for(dir, "meskar", {"-STDOUT"});
+    job.stdin_path = dir + "/log.txt";
+    r = run_program(job);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, sjis("\nmeskar: 重複コールサイン: QA1AAC\n") + "\n");
 }
@@ -139,9 +139,9 @@ TEST(LargeLogs, DescendingCallsignsNeedNoDeepStack) {
     for (const std::string& c : calls) log += narrow_line(c, "7");
     std::string dir = make_work_dir();
     write_file(dir + "/log.txt", log);
-    RunSpec spec = spec_for(dir, "veb", {"log"});
-    spec.stack_kb = 128;
-    RunResult r = run_program(spec);
+    RunSpec job = spec_for(dir, "veb", {"log"});
+    job.stack_kb = 128;
+    RunResult r = run_program(job);
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 200);
     EXPECT_NE(r.err.find("Total 30000\n"), std::string::npos);
 }
@@ -193,9 +193,9 @@ TEST(ReferenceRuns, EveryModeWritesWhatTheReferenceSearchTreesWrite) {
                 write_file(fast + "/log.txt", log);
                 write_file(ref + "/log.txt", log);
                 RunResult a = run_on_log(fast, program, args);
-                RunSpec spec = spec_for(ref, program, args);
-                spec.wrapper = {REFERENCE_RUN_BIN};
-                RunResult b = run_program(spec);
+                RunSpec job = spec_for(ref, program, args);
+                job.wrapper = {REFERENCE_RUN_BIN};
+                RunResult b = run_program(job);
                 EXPECT_EQ(run_record(fast, a), run_record(ref, b));
             }
     }

@@ -28,9 +28,9 @@ std::map<std::string, std::string> reports_in(const std::string& dir) {
 }
 
 RunResult faulty_run(const std::string& dir, const char* program, const char* kind, int n) {
-    RunSpec spec = spec_for(dir, program, {"log"});
-    spec.wrapper = {FAULT_RUN_BIN, kind, std::to_string(n)};
-    return run_program(spec);
+    RunSpec job = spec_for(dir, program, {"log"});
+    job.wrapper = {FAULT_RUN_BIN, kind, std::to_string(n)};
+    return run_program(job);
 }
 
 const std::string SampleLog = read_file(std::string(TORVAK_SOURCE_DIR) + "/examples/cq2026.txt");
@@ -135,10 +135,10 @@ TEST(HostileInput, EveryInputEndsWithAReportOrAMessage) {
 TEST(HostileInput, ClosedStandardOutputIsAnError) {
     std::string dir = make_work_dir();
     write_file(dir + "/log.txt", narrow_line("QA1ABC", "7"));
-    RunSpec spec = spec_for(dir, "veb");
-    spec.stdin_path = dir + "/log.txt";
-    spec.close_stdout = true;
-    RunResult r = run_program(spec);
+    RunSpec job = spec_for(dir, "veb");
+    job.stdin_path = dir + "/log.txt";
+    job.close_stdout = true;
+    RunResult r = run_program(job);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "\nveb: stdout: " + std::string(std::strerror(EBADF)) + "\n");
 }
@@ -155,9 +155,9 @@ TEST(HostileInput, ReverseSortedLogUnderASmallStack) {
     write_file(dir + "/log.txt", log);
     for (const char* program : Modes) {
         SCOPED_TRACE(program);
-        RunSpec spec = spec_for(dir, program, {"log", "-NOWARN"});
-        spec.stack_kb = 256;
-        RunResult r = run_program(spec);
+        RunSpec job = spec_for(dir, program, {"log", "-NOWARN"});
+        job.stack_kb = 256;
+        RunResult r = run_program(job);
         EXPECT_EQ(r.status, 0) << r.err.substr(0, 300);
     }
 }
@@ -168,9 +168,9 @@ TEST(HostileInput, LogLargerThanMemoryEndsWithTheMemoryMessage) {
     for (int i = 0; i < 600000; ++i) log += narrow_line("JA1ABC", "7", 1, 12, 20, i % 10000);
     std::string dir = make_work_dir();
     write_file(dir + "/log.txt", log);
-    RunSpec spec = spec_for(dir, "veb", {"log"});
-    spec.memory_mb = 48;
-    RunResult r = run_program(spec);
+    RunSpec job = spec_for(dir, "veb", {"log"});
+    job.memory_mb = 48;
+    RunResult r = run_program(job);
     EXPECT_EQ(r.status, 255);
     EXPECT_TRUE(r.err.ends_with(sjis("\nveb: メモリオーバー\n"))) << r.err.substr(0, 300);
 }

@@ -71,41 +71,41 @@ std::string crlf(const std::string& text) {
 
 static int status_of(int w) { return WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w); }
 
-RunResult run_program(const RunSpec& spec) {
-    std::string out_path = spec.dir + "/.stdout", err_path = spec.dir + "/.stderr";
-    std::string path = spec.dir + "/bin/" + spec.program;
+RunResult run_program(const RunSpec& job) {
+    std::string out_path = job.dir + "/.stdout", err_path = job.dir + "/.stderr";
+    std::string path = job.dir + "/bin/" + job.program;
     pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(spec.dir.c_str()) != 0) _exit(120);
-        int in = open(spec.stdin_path.empty() ? "/dev/null" : spec.stdin_path.c_str(), O_RDONLY);
-        int out = open(spec.stdout_path.empty() ? out_path.c_str() : spec.stdout_path.c_str(),
+        if (chdir(job.dir.c_str()) != 0) _exit(120);
+        int in = open(job.stdin_path.empty() ? "/dev/null" : job.stdin_path.c_str(), O_RDONLY);
+        int out = open(job.stdout_path.empty() ? out_path.c_str() : job.stdout_path.c_str(),
                        O_WRONLY | O_CREAT | O_TRUNC, 0666);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         if (in < 0 || out < 0 || err < 0) _exit(121);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        if (spec.close_stdout) close(1);
-        if (spec.memory_mb > 0) {
-            struct rlimit rl = {rlim_t(spec.memory_mb) << 20, rlim_t(spec.memory_mb) << 20};
+        if (job.close_stdout) close(1);
+        if (job.memory_mb > 0) {
+            struct rlimit rl = {rlim_t(job.memory_mb) << 20, rlim_t(job.memory_mb) << 20};
             if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(124);
         }
-        alarm(unsigned(spec.timeout_s));
-        if (spec.stack_kb > 0) {
-            struct rlimit rl = {rlim_t(spec.stack_kb) * 1024, rlim_t(spec.stack_kb) * 1024};
+        alarm(unsigned(job.timeout_s));
+        if (job.stack_kb > 0) {
+            struct rlimit rl = {rlim_t(job.stack_kb) * 1024, rlim_t(job.stack_kb) * 1024};
             if (setrlimit(RLIMIT_STACK, &rl) != 0) _exit(122);
         }
         std::vector<char*> argv;
-        for (const std::string& w : spec.wrapper) argv.push_back(const_cast<char*>(w.c_str()));
+        for (const std::string& w : job.wrapper) argv.push_back(const_cast<char*>(w.c_str()));
         argv.push_back(const_cast<char*>(path.c_str()));
-        for (const std::string& a : spec.args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : job.args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(123);
     }
     int w = 0;
     waitpid(pid, &w, 0);
-    RunResult r{status_of(w), spec.stdout_path.empty() ? read_file(out_path) : "", read_file(err_path)};
+    RunResult r{status_of(w), job.stdout_path.empty() ? read_file(out_path) : "", read_file(err_path)};
     return r;
 }
 
@@ -130,11 +130,11 @@ RunResult run_in_child(const std::function<void()>& body) {
 }
 
 RunSpec spec_for(const std::string& dir, const std::string& program, const std::vector<std::string>& args) {
-    RunSpec spec;
-    spec.dir = dir;
-    spec.program = program;
-    spec.args = args;
-    return spec;
+    RunSpec job;
+    job.dir = dir;
+    job.program = program;
+    job.args = args;
+    return job;
 }
 
 RunResult run_on_log(const std::string& dir, const std::string& program,

@@ -38,8 +38,8 @@ struct RunSpec {
 RunSpec spec_for(const std::string& dir, const std::string& program,
                  const std::vector<std::string>& args = {});
 
-/// Runs the program as `spec` says and waits for it.
-RunResult run_program(const RunSpec& spec);
+/// Runs the program as `job` says and waits for it.
+RunResult run_program(const RunSpec& job);
 
 /// Runs `body` in a child process with standard error captured; for fatal exits.
 RunResult run_in_child(const std::function<void()>& body);

@@ -195,9 +195,9 @@ TEST(CheckList, BandWithoutEntriesLeavesItsFileAlone) {
 TEST(CheckList, DupeSheetToStandardOutputHasABlankFileField) {
     std::string dir = make_work_dir();
     write_file(dir + "/in.txt", narrow_line("QA1ABC", "7"));
-    RunSpec spec = spec_for(dir, "meskar", {"-STDOUT"});
-    spec.stdin_path = dir + "/in.txt";
-    RunResult r = run_program(spec);
+    RunSpec job = spec_for(dir, "meskar", {"-STDOUT"});
+    job.stdin_path = dir + "/in.txt";
+    RunResult r = run_program(job);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "\n");
     EXPECT_EQ(lines_of(r.out).front(),
@@ -220,9 +220,9 @@ TEST(SortedLog, WholeLinesInCallAreaOrderWithRemarksFirst) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "veb (TORVAK ver 1.1)\n\nReading LOG.TXT\n\nWriting LOG.ALD ...Total 4\n");
     EXPECT_EQ(read_file(dir + "/LOG.ALD"), crlf(sorted));
-    RunSpec spec = spec_for(dir, "veb");
-    spec.stdin_path = dir + "/log.txt";
-    r = run_program(spec);
+    RunSpec job = spec_for(dir, "veb");
+    job.stdin_path = dir + "/log.txt";
+    r = run_program(job);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "\n");
     EXPECT_EQ(r.out, crlf(sorted));
@@ -326,10 +326,10 @@ TEST(Reports, WriteErrorsEndTheRun) {
 
     for (const char* program : {"torvak", "fenro"}) {
         SCOPED_TRACE(program);
-        RunSpec spec = spec_for(dir, program, {"-STDOUT"});
-        spec.stdin_path = dir + "/log.txt";
-        spec.stdout_path = "/dev/full";
-        r = run_program(spec);
+        RunSpec job = spec_for(dir, program, {"-STDOUT"});
+        job.stdin_path = dir + "/log.txt";
+        job.stdout_path = "/dev/full";
+        r = run_program(job);
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.err, "\n" + std::string(program) + ": stdout: " + std::strerror(ENOSPC) + "\n");
     }
