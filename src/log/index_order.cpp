@@ -26,10 +26,10 @@ struct Chain {
 };
 
 // A most-significant-digit radix sort of a chain whose keys lie in [low, low + span]:
-// the nodes go to buckets by their top digit, each in log order, and each bucket is
-// sorted in turn by the digits below. The chain is read in memory order on the first
-// level, which is where a large log spends its time. Each level takes at least 7 bits
-// off the span, so the recursion is at most 10 levels deep, whatever the log.
+// the nodes go to buckets by their top digit, and each bucket is sorted in turn by the
+// digits below. The chain is read in memory order on the first level, which is where a
+// large log spends its time. Each level takes at least 7 bits off the span, so the
+// recursion is at most 10 levels deep, whatever the log.
 static constexpr int MaxLevels = 10;
 static constexpr int MaxDigitBits = 16;
 static constexpr int SmallChain = 32;  // sorted by insertion
