@@ -17,6 +17,9 @@ bool dos_program_name(const char* path, char* out, std::size_t cap);
 /// Where the last path component of `name` begins (after the last "/").
 const char* dos_last_component(const char* name);
 
+/// ASCII white space as "%d" skips it; bytes 0x80-0xFF are never space, whatever char is.
+inline bool is_space_ascii(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 /// ASCII-only case folding: a-z become A-Z, every other byte stays as it is.
 inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dos/file_name.h"
 #include "dos/text_stream.h"
 #include "log/station_index.h"
 #include "run/messages.h"
@@ -30,8 +31,6 @@ struct ReaderState {
     std::uint32_t filed_count;  // for the progress marks; never wraps
     int remark_slot;            // letter group for remark lines: the last data line's
 };
-
-static bool is_space_ascii(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 static std::size_t skip_space(const char* line, std::size_t len, std::size_t i) {
     while (i < len && is_space_ascii(line[i])) ++i;
@@ -76,7 +75,7 @@ static int letter_slot(const char* word, std::size_t n, const char* line) {
     }
     char letter = word[at - 1];
     if (!grouped) return std::int8_t(static_cast<unsigned char>(letter)) - 64;
-    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    letter = ascii_upper(letter);
     if (letter < 'A' || letter > 'Z') fail_invalid_line(line);
     return letter - 64;
 }

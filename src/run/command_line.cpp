@@ -74,8 +74,6 @@ bool apply_option(const char* word, Mode* mode) {
     return false;
 }
 
-static bool is_space_ascii(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // Reads Num or Len as "%d" would: leading white space, a sign, digits. False when there
 // are no digits (the field stays as it was); a value outside 0..32767 gets the usage text.
 static bool read_layout_number(const char* s, std::int16_t* field) {
