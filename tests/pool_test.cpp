@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "dos/heap.h"
 #include "run/run_state.h"
 #include "store/text_store.h"
 
@@ -77,4 +80,24 @@ TEST_F(PoolTest, StoredTextsComeBackWhole) {
     EXPECT_EQ(fetch_text(call), fetch_text(call));  // the pooled copy itself, not a new one
     std::string line(255, 'x');
     EXPECT_EQ(fetch_text(store_text(line.c_str())), line);
+}
+
+// Pool blocks are carved from large regions: many of them, past the end of one region,
+// must still be whole, aligned and apart.
+TEST(LastingBlocks, ManyBlocksAreAlignedAndApart) {
+    constexpr int Count = 5000;  // some 20 MB: more than one region
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < Count; ++i) {
+        auto* b = static_cast<unsigned char*>(dos_heap_block(PoolBlock));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % 16, 0u);
+        std::memset(b, i & 0xFF, PoolBlock);
+        blocks.push_back(b);
+    }
+    for (int i = 0; i < Count; ++i) {
+        ASSERT_EQ(blocks[i][0], i & 0xFF);
+        ASSERT_EQ(blocks[i][PoolBlock - 1], i & 0xFF);
+    }
+    std::sort(blocks.begin(), blocks.end());
+    for (int i = 1; i < Count; ++i) ASSERT_GE(blocks[i] - blocks[i - 1], std::ptrdiff_t(PoolBlock));
 }

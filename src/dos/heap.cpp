@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include <sys/mman.h>
+
 std::uint64_t dos_refuse_heap_at;
 std::uint64_t dos_fail_write_at;
 bool dos_heap_tracking;
@@ -38,8 +40,93 @@ void dos_heap_free(void* block) {
     if (!dos_heap_tracking) std::free(block);
 }
 
+/* ==== lasting blocks ==== */
+
+// A large log fills hundreds of megabytes of pool blocks whose nodes and texts are later
+// read in key order, all over the memory; with small pages nearly every one of those
+// reads also misses the address cache. So the blocks are carved from large regions that
+// the host is asked to back with huge pages. Under AddressSanitizer they stay separate
+// heap blocks, so that a write past a block is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define TORVAK_PLAIN_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TORVAK_PLAIN_BLOCKS 1
+#endif
+#endif
+
+#ifndef TORVAK_PLAIN_BLOCKS
+static constexpr std::size_t HugePage = std::size_t(2) << 20;
+static constexpr std::size_t RegionSize = std::size_t(8) << 20;
+static constexpr std::size_t BlockAlign = 16;
+
+struct Region {
+    unsigned char* base;
+    Region* next;  // the region mapped after this one
+};
+static Region* first_region;  // regions stay mapped for the life of the process
+static Region* current_region;
+static unsigned char* region_next;  // the next free byte of current_region
+static unsigned char* region_end;
+
+// A region aligned to a huge page, or null when the host will not map one.
+static Region* map_region() {
+    void* m = mmap(nullptr, RegionSize + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return nullptr;
+    auto* raw = static_cast<unsigned char*>(m);
+    auto* base = reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(raw) + HugePage - 1) &
+                                                  ~std::uintptr_t(HugePage - 1));
+    if (base != raw) munmap(raw, std::size_t(base - raw));
+    munmap(base + RegionSize, HugePage - std::size_t(base - raw));
+    madvise(base, RegionSize, MADV_HUGEPAGE);
+    // The region's own record sits at its start.
+    auto* r = reinterpret_cast<Region*>(base);
+    *r = Region{base, nullptr};
+    return r;
+}
+
+static void enter_region(Region* r) {
+    current_region = r;
+    region_next = r->base + ((sizeof(Region) + BlockAlign - 1) & ~(BlockAlign - 1));
+    region_end = r->base + RegionSize;
+}
+
+static void* carve(std::size_t size) {
+    size = (size + BlockAlign - 1) & ~(BlockAlign - 1);
+    if (current_region == nullptr || std::size_t(region_end - region_next) < size) {
+        Region* r = current_region != nullptr ? current_region->next : first_region;
+        if (r == nullptr) {
+            r = map_region();
+            if (r == nullptr) return nullptr;
+            if (current_region != nullptr)
+                current_region->next = r;
+            else
+                first_region = r;
+        }
+        enter_region(r);
+    }
+    void* p = region_next;
+    region_next += size;
+    return p;
+}
+#endif
+
+void* dos_heap_block(std::size_t size) {
+    if (refused()) return nullptr;
+#ifdef TORVAK_PLAIN_BLOCKS
+    return track(std::malloc(size));
+#else
+    if (size <= MaxLastingBlock)
+        if (void* p = carve(size)) return p;
+    return track(std::malloc(size));  // no region to be had: an ordinary block
+#endif
+}
+
 void dos_heap_release_all() {
     for (std::size_t i = 0; i < tracked_count; ++i) std::free(tracked[i]);
     tracked_count = 0;
     heap_requests = 0;
+#ifndef TORVAK_PLAIN_BLOCKS
+    current_region = nullptr;  // the regions are carved again from the first
+#endif
 }

@@ -10,7 +10,12 @@
 void* dos_heap_alloc(std::size_t size);
 /// `count` cleared elements of `size` bytes, or null when refused.
 void* dos_heap_calloc(std::size_t count, std::size_t size);
-/// Gives a block back (null is ignored).
+/// The largest request for dos_heap_block.
+constexpr std::size_t MaxLastingBlock = 4096;
+/// `size` bytes (at most MaxLastingBlock) that are never given back, or null when refused:
+/// kept until the process ends, or until dos_heap_release_all while tracking.
+void* dos_heap_block(std::size_t size);
+/// Gives a block back (null is ignored); never one of dos_heap_block.
 void dos_heap_free(void* block);
 
 /// Set by the fault-injection driver only: the N-th heap request of the run (counted
