@@ -1,8 +1,8 @@
 #include "dos/heap.h"
 
-#include <cstdlib>
-
 #include <sys/mman.h>
+
+#include <cstdlib>
 
 std::uint64_t dos_refuse_heap_at;
 std::uint64_t dos_fail_write_at;
@@ -71,7 +71,8 @@ static unsigned char* region_end;
 
 // A region aligned to a huge page, or null when the host will not map one.
 static Region* map_region() {
-    void* m = mmap(nullptr, RegionSize + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* m =
+        mmap(nullptr, RegionSize + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m == MAP_FAILED) return nullptr;
     auto* raw = static_cast<unsigned char*>(m);
     auto* base = reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(raw) + HugePage - 1) &
