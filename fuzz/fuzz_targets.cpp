@@ -110,7 +110,7 @@ void fuzz_reader(const std::uint8_t* data, std::size_t size) {
         for (int band = 0; band < BandCount; ++band)
             for (int slot = has_option(opt::NOLAST) ? 0 : 1; slot < SlotCount; ++slot) {
                 if (run.index[band][slot] != nullptr && run.index[band][slot] != &BandMarker)
-                    walk_in_order(run.index[band][slot], count_entry, &sum);
+                    walk_tree(band, slot, count_entry, &sum);
                 if (has_option(opt::NOLAST)) break;
             }
     }
@@ -158,8 +158,8 @@ void fuzz_orders(const std::uint8_t* data, std::size_t size) {
                 IndexNode* root = run.index[band][slot];
                 if (root == nullptr || root == &BandMarker) continue;
                 std::vector<std::uintptr_t> values;
-                walk_in_order(
-                    root,
+                walk_tree(
+                    band, slot,
                     [](const IndexNode* n, void* v) {
                         static_cast<std::vector<std::uintptr_t>*>(v)->push_back(n->value);
                     },

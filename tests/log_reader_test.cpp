@@ -63,7 +63,7 @@ std::vector<Filed> read_entries(std::uint32_t flags, const std::string& log) {
         for (int slot = has_option(opt::NOLAST) ? 0 : 1; slot < SlotCount; ++slot) {
             if (run.index[band][slot] == nullptr) continue;
             Walk w{band, slot, &filed};
-            walk_in_order(run.index[band][slot], note, &w);
+            walk_tree(band, slot, note, &w);
             if (has_option(opt::NOLAST)) break;
         }
     return filed;

@@ -70,7 +70,7 @@ TEST_F(IndexTest, RemarkLinesNeverWarnAndComeFirst) {
     insert_entry(0, 0, call_key("QA1ABC"), 1);
     insert_entry(0, 0, 0, 2);
     insert_entry(0, 0, 0, 3);
-    order_index();
+    order_all_trees();
     EXPECT_EQ(walk(run.index[0][0]), (std::vector<std::uintptr_t>{2, 3, 1}));
 }
 
@@ -81,7 +81,7 @@ TEST_F(IndexTest, TimeKeysOrderAsUnsignedWithEqualKeysInLogOrder) {
     insert_entry(3, 0, 4, 3);            // smaller, later in the log: written first
     insert_entry(3, 0, 0xFFFFFFF0u, 4);  // a negative first number: a large unsigned key
     insert_entry(3, 0, 0, 5);            // unkeyed: before every key above 0
-    order_index();
+    order_all_trees();
     EXPECT_EQ(walk(run.index[3][0]), (std::vector<std::uintptr_t>{5, 3, 1, 2, 4}));
 }
 
@@ -187,7 +187,7 @@ Outcome file_all(const std::vector<Entry>& log, bool reference) {
         else
             insert_entry(e.band, e.slot, key, i);
     }
-    if (!reference) order_index();
+    if (!reference) order_all_trees();
     Outcome o;
     o.warnings = testing::internal::GetCapturedStderr();
     for (int band = 0; band < BandCount; ++band)

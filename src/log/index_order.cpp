@@ -207,15 +207,11 @@ static void build_search_tree(IndexNode** root) {
     }
 }
 
+static bool needs_search_tree(const TreeStats* st) {
+    return has_option(opt::CALLORDER) && st->high_suffix - st->low_suffix > 32767;
+}
+
 static void order_by_integer(IndexNode** root, const TreeStats* st) {
-    if (has_option(opt::CALLORDER) && st->high_suffix - st->low_suffix > 32767) {
-        build_search_tree(root);
-        return;
-    }
-    if (!st->unsorted) {                              // a log already in this tree's order
-        if (warnings_on()) finish({*root, nullptr});  // repeat counts sit in `left`
-        return;
-    }
     int bits = bit_length(st->high - st->low);
     if (st->count >= LargeChain && bits <= 2 * LargeDigitBits)
         *root = lsd_sort(*root, st->low, bits);
@@ -255,22 +251,200 @@ static void order_by_text(IndexNode** root) {
     dos_heap_free(entries);
 }
 
+/* ==== small trees: a batch at a time, as they are written ==== */
+
+// A letter-grouped log has hundreds of small trees whose chains lie interleaved over the
+// whole pool, so following one chain misses the cache at every node. A batch of trees
+// is therefore read in step, one node of each chain in turn, so that the misses of
+// different chains overlap; the trees are then sorted as arrays of records, in the
+// cache, and linked up again in their order. A batch is ordered only when its first
+// tree is about to be walked, and the walk then takes its nodes from the records, which
+// lets it ask for them (and their texts) well before it gets there.
+struct Record {
+    std::uint64_t key;  // the integer key, or the text order's prefix
+    IndexNode* node;
+};
+static constexpr std::uint32_t BatchEntries = 1u << 16;
+static Record* batch;  // room for BatchEntries records, taken when the index is ordered
+static Record* spare;  // as much again, for the radix sort
+
+struct Member {
+    int band, slot;
+    std::uint32_t first, count;  // the tree's records in `batch`
+};
+static Member members[BandCount * SlotCount];  // the trees of the batch in `batch`
+static int member_count;
+static bool pending[BandCount][SlotCount];  // small trees not yet ordered
+
+static bool by_text_order() { return has_option(opt::CALLORDER) && !has_option(opt::NOASCII); }
+static int first_slot() { return has_option(opt::NOLAST) ? 0 : 1; }
+static int last_slot() { return has_option(opt::NOLAST) ? 0 : SlotCount - 1; }
+
+static void gather(bool by_text) {
+    IndexNode* at[BandCount * SlotCount];
+    Record* to[BandCount * SlotCount];
+    for (int j = 0; j < member_count; ++j) {
+        at[j] = run.index[members[j].band][members[j].slot];
+        to[j] = batch + members[j].first;
+    }
+    bool from_right = has_option(opt::CALLRIGHT);
+    for (int live = member_count; live > 0;) {
+        for (int j = 0; j < live;) {
+            IndexNode* n = at[j];
+            const char* call = reinterpret_cast<const char*>(n->key);
+            *to[j]++ = {by_text ? text_order_prefix(call, from_right) : integer_key(n->key), n};
+            at[j] = n->right;
+            if (at[j] != nullptr) {
+                ++j;
+            } else {  // this chain is done: the last live one takes its place
+                --live;
+                at[j] = at[live];
+                to[j] = to[live];
+            }
+        }
+    }
+}
+
+// Sorts the whole batch at once by tree, then key, with a stable least-significant-digit
+// radix sort; the records of each tree stay where they are, and equal keys in log order.
+static void radix_batch(std::uint32_t used) {
+    std::uint64_t low = ~std::uint64_t(0), high = 0;
+    for (std::uint32_t i = 0; i < used; ++i) {
+        low = std::min(low, batch[i].key);
+        high = std::max(high, batch[i].key);
+    }
+    int key_bits = bit_length(high - low), tree_bits = bit_length(std::uint64_t(member_count - 1));
+    if (key_bits + tree_bits > 64) {  // cannot be packed: sort tree by tree
+        for (int j = 0; j < member_count; ++j)
+            std::stable_sort(batch + members[j].first, batch + members[j].first + members[j].count,
+                             [](const Record& a, const Record& b) { return a.key < b.key; });
+        return;
+    }
+    for (int j = 0; j < member_count; ++j)
+        for (Record *r = batch + members[j].first, *end = r + members[j].count; r != end; ++r)
+            r->key = (key_bits == 64 ? 0 : std::uint64_t(j) << key_bits) | (r->key - low);
+    int bits = key_bits + tree_bits;
+    constexpr int MaxDigit = 11;
+    int passes = (bits + MaxDigit - 1) / MaxDigit;
+    int digit = passes == 0 ? 0 : (bits + passes - 1) / passes;
+    static std::uint32_t counts[(1 << MaxDigit) + 1];
+    for (int pass = 0; pass < passes; ++pass) {
+        int shift = pass * digit;
+        std::uint32_t mask = (1u << digit) - 1;
+        std::fill(counts, counts + mask + 2, 0u);
+        for (std::uint32_t i = 0; i < used; ++i) ++counts[((batch[i].key >> shift) & mask) + 1];
+        for (std::uint32_t d = 1; d <= mask + 1; ++d) counts[d] += counts[d - 1];
+        for (std::uint32_t i = 0; i < used; ++i) spare[counts[(batch[i].key >> shift) & mask]++] = batch[i];
+        std::swap(batch, spare);
+    }
+}
+
+// Orders the pending trees from `band` and `slot` on, in the order they are written, as
+// many as the batch holds.
+static void order_batch(int band, int slot) {
+    bool by_text = by_text_order();
+    member_count = 0;
+    std::uint32_t used = 0;
+    for (int b = band; b < BandCount; ++b)
+        for (int s = b == band ? slot : first_slot(); s <= last_slot(); ++s) {
+            if (!pending[b][s]) continue;
+            std::uint32_t count = tree_stats(b, s)->count;
+            if (used + count > BatchEntries) goto full;
+            pending[b][s] = false;
+            members[member_count++] = {b, s, used, count};
+            used += count;
+        }
+full:
+    gather(by_text);
+    auto by_call = [](const Record& a, const Record& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return compare_calls(reinterpret_cast<const char*>(a.node->key),
+                             reinterpret_cast<const char*>(b.node->key)) < 0;
+    };
+    if (by_text) {
+        for (int j = 0; j < member_count; ++j) {
+            Record* first = batch + members[j].first;
+            Record* last = first + members[j].count;
+            if (!std::is_sorted(first, last, by_call)) std::stable_sort(first, last, by_call);
+        }
+    } else {
+        radix_batch(used);
+    }
+    for (int j = 0; j < member_count; ++j) {
+        Record* first = batch + members[j].first;
+        Record* last = first + members[j].count;
+        IndexNode** link = &run.index[members[j].band][members[j].slot];
+        for (Record* r = first; r != last; ++r) {
+            if (last - r > 16) __builtin_prefetch(r[16].node, 1);
+            *link = r->node;
+            r->node->left = nullptr;  // a key or a repeat count until now
+            link = &r->node->right;
+        }
+        *link = nullptr;
+    }
+}
+
+void walk_tree(int band, int slot, void (*visit)(const IndexNode*, void*), void* context) {
+    if (pending[band][slot]) order_batch(band, slot);
+    for (int j = 0; j < member_count; ++j) {
+        if (members[j].band != band || members[j].slot != slot) continue;
+        const Record* first = batch + members[j].first;
+        const Record* last = first + members[j].count;
+        for (const Record* r = first; r != last; ++r) {
+            if (last - r > 16) __builtin_prefetch(r[16].node);
+            if (last - r > 8) __builtin_prefetch(reinterpret_cast<const void*>(r[8].node->value));
+            visit(r->node, context);
+        }
+        return;
+    }
+    walk_in_order(run.index[band][slot], visit, context);
+}
+
+void forget_order() {
+    std::fill(&pending[0][0], &pending[0][0] + BandCount * SlotCount, false);
+    member_count = 0;
+}
+
 void index_order_reset() {
     for (Level*& lv : levels) lv = nullptr;
     lsd_first = lsd_last = nullptr;
+    batch = spare = nullptr;
+    forget_order();
 }
 
 void order_index() {
+    forget_order();
     if (reference_index) return;
-    bool by_text = has_option(opt::CALLORDER) && !has_option(opt::NOASCII);
-    int first = has_option(opt::NOLAST) ? 0 : 1, last = has_option(opt::NOLAST) ? 0 : SlotCount - 1;
+    bool by_text = by_text_order();
+    bool small = false;
     for (int band = 0; band < BandCount; ++band)
-        for (int slot = first; slot <= last; ++slot) {
+        for (int slot = first_slot(); slot <= last_slot(); ++slot) {
             IndexNode** root = &run.index[band][slot];
             if (*root == nullptr) continue;
-            if (by_text)
-                order_by_text(root);
-            else
-                order_by_integer(root, tree_stats(band, slot));
+            const TreeStats* st = tree_stats(band, slot);
+            if (!by_text && needs_search_tree(st)) {
+                build_search_tree(root);
+            } else if (!by_text && !st->unsorted) {           // a log already in this tree's order
+                if (warnings_on()) finish({*root, nullptr});  // repeat counts sit in `left`
+            } else if (st->count > BatchEntries) {
+                if (by_text)
+                    order_by_text(root);
+                else
+                    order_by_integer(root, st);
+            } else {
+                pending[band][slot] = small = true;
+            }
         }
+    if (small && batch == nullptr) {  // taken now, so that writing the reports needs no more memory
+        batch = static_cast<Record*>(dos_heap_alloc(BatchEntries * sizeof(Record)));
+        spare = static_cast<Record*>(dos_heap_alloc(BatchEntries * sizeof(Record)));
+        if (batch == nullptr || spare == nullptr) fail_memory();
+    }
+}
+
+void order_all_trees() {
+    order_index();
+    for (int band = 0; band < BandCount; ++band)
+        for (int slot = first_slot(); slot <= last_slot(); ++slot)
+            if (pending[band][slot]) order_batch(band, slot);
 }

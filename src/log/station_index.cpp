@@ -27,10 +27,7 @@ std::uint64_t integer_key(std::uintptr_t key) {
 // Keeps a tree's statistics as entries arrive, while each is at hand.
 static void note_key(TreeStats* st, std::uintptr_t key) {
     std::uint64_t k = integer_key(key);
-    if (st->count == 0) {
-        *st = TreeStats{0, false, k, k, k, 32767, -32768};
-    }
-    ++st->count;
+    if (st->count == 1) *st = TreeStats{1, false, k, k, k, 32767, -32768};
     st->unsorted = st->unsorted || k < st->last;
     st->last = k;
     st->low = std::min(st->low, k);
@@ -47,6 +44,7 @@ void clear_index() {
     std::memset(tails, 0, sizeof tails);
     std::memset(stats, 0, sizeof stats);
     clear_repeats();
+    forget_order();
 }
 
 IndexNode* new_index_node(std::uintptr_t key, std::uintptr_t value) {
@@ -77,6 +75,7 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
         const char* call = reinterpret_cast<const char*>(key);
         for (std::uint32_t k = count_repeats(band * SlotCount + slot, node); k > 0; --k) warn_duplicate(call);
     }
+    ++stats[band][slot].count;
     if (!has_option(opt::CALLORDER) || has_option(opt::NOASCII)) note_key(&stats[band][slot], key);
     IndexNode*& tail = tails[band][slot];
     if (*root == nullptr)

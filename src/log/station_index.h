@@ -27,8 +27,17 @@ IndexNode* new_index_node(std::uintptr_t key, std::uintptr_t value);
 /// Files one entry in the tree of `band` and `slot` (slot ignored under NOLAST), warning
 /// once for each earlier entry of that tree whose callsign compares equal.
 void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value);
-/// Puts every tree in order after the last insert_entry; the reports walk it afterwards.
+/// Prepares the index for the reports after the last insert_entry: puts the large trees
+/// in order, and takes the memory in which the small ones are put in order, a batch at a
+/// time, as walk_tree comes to them.
 void order_index();
+/// order_index, then every small tree too: afterwards every tree is in order.
+void order_all_trees();
+/// Calls visit(node, context) for every entry of the tree of `band` and `slot` in order,
+/// after order_index (or with the reference index); the reports walk the index this way.
+void walk_tree(int band, int slot, void (*visit)(const IndexNode* node, void* context), void* context);
+/// Forgets which trees are left to order; clear_index calls it.
+void forget_order();
 /// Forgets the sorting buffers, which dos_heap_release_all has given back.
 void index_order_reset();
 
@@ -46,7 +55,7 @@ extern bool reference_index;
 /// What filing learnt of a tree's keys in the orders that reduce to integers: enough to
 /// see that a tree is already in order, or that its order is not a total one.
 struct TreeStats {
-    std::uint32_t count;
+    std::uint32_t count;                   // in every order
     bool unsorted;                         // some key was smaller than the one before it
     std::uint64_t last, low, high;         // integer keys: last filed, smallest, largest
     std::int32_t low_suffix, high_suffix;  // NOASCII suffix ranks seen

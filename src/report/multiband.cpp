@@ -54,7 +54,7 @@ static void gather(const IndexNode* node, void*) {
     }
 }
 
-void collect_multiband(IndexNode* node) { walk_in_order(node, gather, nullptr); }
+void collect_multiband() { walk_tree(0, 0, gather, nullptr); }
 
 static void write_list(TextOut* out, int count) {
     char heading[32];
@@ -90,7 +90,7 @@ void write_multiband_report() {
         out = text_stdout();
     }
     for (MultiBandEntry*& head : run.mb_head) head = nullptr;
-    if (run.index[0][0] != nullptr) collect_multiband(run.index[0][0]);
+    if (run.index[0][0] != nullptr) collect_multiband();
     if (band_count > 1) append_multiband(band_count, prev_call);
     for (int count = BandCount - 1; count >= 2; --count)
         if (run.mb_head[count] != nullptr) write_list(out, count);

@@ -14,8 +14,8 @@ struct MultiBandEntry {
 /// Gathers the bands of each station from band 0's one tree and writes the lists to the
 /// report file (named after the log, ".XBL") or to standard output.
 void write_multiband_report();
-/// Feeds every entry of the tree, in order, to the gathering of bands.
-void collect_multiband(IndexNode* node);
+/// Feeds every entry of band 0, in order, to the gathering of bands.
+void collect_multiband();
 /// Forgets the gathering of a run (for drivers that run the program many times).
 void multiband_reset();
 /// Puts a station at the end of the list of stations worked on `count` bands.
