@@ -123,24 +123,29 @@ struct Entry {
 };
 
 // Logs of every shape that makes a search tree degenerate or an order misbehave.
-std::vector<Entry> shaped_log(const std::string& shape, std::uint32_t flags, std::size_t n, unsigned seed) {
+// "repeats sorted" and the like: the calls of the first word, in the order of the second.
+std::vector<Entry> shaped_log(const std::string& shape_name, std::uint32_t flags, std::size_t n,
+                              unsigned seed) {
+    std::string calls = shape_name.substr(0, shape_name.find(' '));
+    std::string shape =
+        shape_name.substr(shape_name.find(' ') == std::string::npos ? 0 : shape_name.find(' ') + 1);
     std::mt19937 rng(seed);
     auto pick = [&](const char* alphabet) { return alphabet[rng() % std::strlen(alphabet)]; };
     std::vector<Entry> log;
     for (std::size_t i = 0; i < n; ++i) {
         Entry e{int(rng() % 3) + 1, int(rng() % 3) + 1, "", std::uint32_t(rng()), false};
         std::string call;
-        if (shape == "repeats") {
+        if (calls == "repeats") {
             call = std::string("JA1A") + pick("ABC") + pick("AB");
             e.time = rng() % 4;
-        } else if (shape == "mixed case") {
+        } else if (calls == "mixed") {
             call = std::string(1, pick("J7QX")) + pick("AaHJj") + pick("0123456789") + pick("ABCxyz") +
                    pick("ABz") + (rng() % 2 ? std::string(1, pick("Zz")) : "");
-        } else if (shape == "8-bit") {
+        } else if (calls == "8-bit") {
             call = std::string(1, pick("J8\x82")) + char(rng() % 256) + pick("19") + char(rng() % 256) +
                    char(0x80 + rng() % 128) + (rng() % 2 ? std::string(1, char(rng() % 255 + 1)) : "");
             call.erase(std::find(call.begin(), call.end(), '\0'), call.end());
-        } else if (shape == "short") {
+        } else if (calls == "short") {
             call = std::string(rng() % 5, 'A');
             for (char& c : call)
                 c = pick(
@@ -167,6 +172,10 @@ std::vector<Entry> shaped_log(const std::string& shape, std::uint32_t flags, std
         for (std::size_t i = 0; i < q; ++i)
             for (std::size_t r = 0; r < 4; ++r) merged.push_back(log[r * q + i]);
         log = merged;
+    }
+    if (shape == "turn") {  // sorted, then the first few again: the keys turn back late
+        std::stable_sort(log.begin(), log.end(), before);
+        for (std::size_t i = 0; i < n / 10; ++i) log.push_back(log[i * 7 % n]);
     }
     return log;
 }
@@ -198,8 +207,10 @@ Outcome file_all(const std::vector<Entry>& log, bool reference) {
 }
 
 TEST_F(IndexTest, FilesExactlyAsTheReferenceSearchTrees) {
-    const char* shapes[] = {"shuffled", "sorted",     "reverse", "runs",
-                            "repeats",  "mixed case", "8-bit",   "short"};
+    const char* shapes[] = {"shuffled",      "sorted",  "reverse",        "runs",
+                            "turn",          "repeats", "repeats sorted", "repeats reverse",
+                            "repeats turn",  "mixed",   "mixed sorted",   "8-bit",
+                            "8-bit reverse", "short",   "short sorted",   "repeats runs"};
     const std::uint32_t orders[] = {0, opt::CALLORDER, opt::CALLORDER | opt::CALLRIGHT,
                                     opt::CALLORDER | opt::NOASCII};
     for (const char* shape : shapes)

@@ -7,6 +7,11 @@
 // The count of a class lives in its first entry's `left` link, unused until
 // the index is ordered. One table a tree keeps each table small and its
 // growth cheap.
+//
+// Many logs arrive sorted by callsign, or against it, and then every class of
+// a tree is one run of entries: while a tree's keys only ever rise (or only
+// fall) a new key is either that of the last entry or new to the tree, and no
+// table is needed. A tree gets its table when its keys first turn back.
 #include "log/repeat_table.h"
 
 #include <cstdlib>
@@ -21,7 +26,11 @@ struct RepeatTable {
     std::uint32_t* hashes;   // beside each slot, its class's hash
     std::uint32_t capacity;  // a power of two, or 0
     std::uint32_t used;
+    IndexNode* last;        // the last keyed entry filed, while there is no table
+    IndexNode* run;         // the first entry of last's class
+    std::int8_t direction;  // of the keys so far: 0 all equal, 1 rising, -1 falling, Hashed
 };
+static constexpr std::int8_t Hashed = 2;
 
 static RepeatTable tables[BandCount * SlotCount];
 
@@ -45,6 +54,13 @@ static std::uint32_t hash_of(const char* call) {
 static bool same_class(const char* a, const char* b) {
     if (has_option(opt::NOASCII)) return noascii_class(a) == noascii_class(b);
     return std::strcmp(a, b) == 0;
+}
+
+// A total order of the keys in which equal means the same class.
+static int order_of(const char* a, const char* b) {
+    if (!has_option(opt::NOASCII)) return std::strcmp(a, b);
+    std::uint32_t x = noascii_class(a), y = noascii_class(b);
+    return x < y ? -1 : x > y ? 1 : 0;
 }
 
 static void grow(RepeatTable* t) {
@@ -74,8 +90,50 @@ void clear_repeats() {
     }
 }
 
+// Enters a class's first entry, which is not yet in the table.
+static void enter(RepeatTable* t, IndexNode* node, std::uint32_t h) {
+    if ((t->used + 1) * 4 > t->capacity * 3) grow(t);
+    std::uint32_t at = h & (t->capacity - 1);
+    while (t->first[at] != nullptr) at = (at + 1) & (t->capacity - 1);
+    t->first[at] = node;
+    t->hashes[at] = h;
+    ++t->used;
+}
+
+// The keys of the tree turned back: its classes so far, one run each, go into its table.
+// The first entry of each class is the one whose `left` holds a count.
+static void build_table(RepeatTable* t, int tree) {
+    for (IndexNode* n = run.index[tree / SlotCount][tree % SlotCount]; n != nullptr; n = n->right)
+        if (n->key != 0 && n->left != nullptr) enter(t, n, hash_of(key_of(n)));
+    t->direction = Hashed;
+}
+
+// While the keys of a tree run one way: the count, or -1 once they have turned back.
+static std::int64_t count_in_run(RepeatTable* t, IndexNode* node) {
+    if (t->last != nullptr) {
+        int c = order_of(key_of(node), key_of(t->last));
+        if (c == 0) {
+            t->last = node;
+            std::uint32_t earlier = count_of(t->run);
+            t->run->left = reinterpret_cast<IndexNode*>(std::uintptr_t(earlier + 1));
+            return earlier;
+        }
+        std::int8_t way = c > 0 ? 1 : -1;
+        if (t->direction != 0 && t->direction != way) return -1;
+        t->direction = way;
+    }
+    t->last = t->run = node;
+    node->left = reinterpret_cast<IndexNode*>(std::uintptr_t(1));
+    return 0;
+}
+
 std::uint32_t count_repeats(int tree, IndexNode* node) {
     RepeatTable* t = &tables[tree];
+    if (t->direction != Hashed) {
+        std::int64_t k = count_in_run(t, node);
+        if (k >= 0) return std::uint32_t(k);
+        build_table(t, tree);
+    }
     if ((t->used + 1) * 4 > t->capacity * 3) grow(t);
     const char* call = key_of(node);
     std::uint32_t h = hash_of(call);
