@@ -264,7 +264,7 @@ struct Record {
     std::uint64_t key;  // the integer key, or the text order's prefix
     IndexNode* node;
 };
-static constexpr std::uint32_t BatchEntries = 1u << 16;
+static constexpr std::uint32_t BatchEntries = 1u << 18;
 static Record* batch;  // room for BatchEntries records, taken when the index is ordered
 static Record* spare;  // as much again, for the radix sort
 
@@ -280,26 +280,41 @@ static bool by_text_order() { return has_option(opt::CALLORDER) && !has_option(o
 static int first_slot() { return has_option(opt::NOLAST) ? 0 : 1; }
 static int last_slot() { return has_option(opt::NOLAST) ? 0 : SlotCount - 1; }
 
+// Each chain is read three nodes deep: the node whose key text was asked for one round
+// ago gets its record, the node asked for one round ago has its text asked for and gives
+// the address of the next, which is asked for in turn. A round over the live chains takes
+// longer than the memory does to answer, so nearly every read finds its line at hand.
 static void gather(bool by_text) {
-    IndexNode* at[BandCount * SlotCount];
-    Record* to[BandCount * SlotCount];
+    struct Reading {
+        IndexNode *keyed, *loaded, *next;  // text asked for; node asked for; node to ask for
+        Record* to;
+    };
+    Reading at[BandCount * SlotCount];
+    bool texts = by_text || has_option(opt::CALLORDER);  // keys that point to texts
     for (int j = 0; j < member_count; ++j) {
-        at[j] = run.index[members[j].band][members[j].slot];
-        to[j] = batch + members[j].first;
+        IndexNode* root = run.index[members[j].band][members[j].slot];
+        at[j] = {nullptr, root, root->right, batch + members[j].first};
     }
     bool from_right = has_option(opt::CALLRIGHT);
     for (int live = member_count; live > 0;) {
         for (int j = 0; j < live;) {
-            IndexNode* n = at[j];
-            const char* call = reinterpret_cast<const char*>(n->key);
-            *to[j]++ = {by_text ? text_order_prefix(call, from_right) : integer_key(n->key), n};
-            at[j] = n->right;
-            if (at[j] != nullptr) {
+            Reading& r = at[j];
+            if (IndexNode* n = r.keyed) {
+                const char* call = reinterpret_cast<const char*>(n->key);
+                *r.to++ = {by_text ? text_order_prefix(call, from_right) : integer_key(n->key), n};
+            }
+            r.keyed = r.loaded;
+            r.loaded = r.next;
+            if (r.keyed != nullptr && texts) __builtin_prefetch(reinterpret_cast<const void*>(r.keyed->key));
+            if (r.loaded != nullptr) {
+                r.next = r.loaded->right;
+                __builtin_prefetch(r.loaded);
+            }
+            if (r.keyed != nullptr) {
                 ++j;
             } else {  // this chain is done: the last live one takes its place
                 --live;
-                at[j] = at[live];
-                to[j] = to[live];
+                r = at[live];
             }
         }
     }
@@ -339,6 +354,30 @@ static void radix_batch(std::uint32_t used) {
     }
 }
 
+// Sorts one tree's records by their 64-bit keys, stably: a byte at a time from the lowest,
+// passing over the bytes in which every key is alike (the letter of a letter-grouped tree).
+static void radix_by_prefix(Record* records, std::uint32_t count) {
+    static std::uint32_t counts[8][256];
+    std::fill(&counts[0][0], &counts[0][0] + 8 * 256, 0u);
+    for (std::uint32_t i = 0; i < count; ++i)
+        for (int b = 0; b < 8; ++b) ++counts[b][(records[i].key >> (8 * b)) & 0xFF];
+    Record* from = records;
+    Record* to = spare;
+    for (int b = 0; b < 8; ++b) {
+        std::uint32_t* c = counts[b];
+        if (c[(from[0].key >> (8 * b)) & 0xFF] == count) continue;
+        std::uint32_t sum = 0;
+        for (int d = 0; d < 256; ++d) {
+            std::uint32_t n = c[d];
+            c[d] = sum;
+            sum += n;
+        }
+        for (std::uint32_t i = 0; i < count; ++i) to[c[(from[i].key >> (8 * b)) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != records) std::copy(from, from + count, records);
+}
+
 // Orders the pending trees from `band` and `slot` on, in the order they are written, as
 // many as the batch holds.
 static void order_batch(int band, int slot) {
@@ -365,7 +404,16 @@ full:
         for (int j = 0; j < member_count; ++j) {
             Record* first = batch + members[j].first;
             Record* last = first + members[j].count;
-            if (!std::is_sorted(first, last, by_call)) std::stable_sort(first, last, by_call);
+            if (std::is_sorted(first, last, by_call)) continue;
+            radix_by_prefix(first, members[j].count);
+            // Equal prefixes decide nothing: each run of them is put in order by the calls.
+            for (Record* r = first + 1; r < last; ++r) {
+                if (r->key != r[-1].key || !by_call(*r, r[-1])) continue;
+                Record moving = *r;
+                Record* at = r;
+                for (; at > first && at[-1].key == moving.key && by_call(moving, at[-1]); --at) *at = at[-1];
+                *at = moving;
+            }
         }
     } else {
         radix_batch(used);
@@ -391,8 +439,8 @@ void walk_tree(int band, int slot, void (*visit)(const IndexNode*, void*), void*
         const Record* first = batch + members[j].first;
         const Record* last = first + members[j].count;
         for (const Record* r = first; r != last; ++r) {
-            if (last - r > 16) __builtin_prefetch(r[16].node);
-            if (last - r > 8) __builtin_prefetch(reinterpret_cast<const void*>(r[8].node->value));
+            if (last - r > 32) __builtin_prefetch(r[32].node);
+            if (last - r > 16) __builtin_prefetch(reinterpret_cast<const void*>(r[16].node->value));
             visit(r->node, context);
         }
         return;
