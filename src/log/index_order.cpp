@@ -13,6 +13,7 @@
 
 #include "dos/heap.h"
 #include "log/callsign_order.h"
+#include "log/repeat_table.h"
 #include "log/station_index.h"
 #include "run/messages.h"
 
@@ -483,6 +484,7 @@ void order_index() {
                 pending[band][slot] = small = true;
             }
         }
+    clear_repeats();                  // counting is over: its tables make room for the batch
     if (small && batch == nullptr) {  // taken now, so that writing the reports needs no more memory
         batch = static_cast<Record*>(dos_heap_alloc(BatchEntries * sizeof(Record)));
         spare = static_cast<Record*>(dos_heap_alloc(BatchEntries * sizeof(Record)));
