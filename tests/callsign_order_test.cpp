@@ -104,3 +104,23 @@ TEST(CompareCalls, SortsTheElevenCallsignsInEachOrder) {
         EXPECT_EQ(got, w.order);
     }
 }
+
+// A prefix stands for the whole callsign only where no other callsign can share it: a
+// 0x80 byte packs like the end of the text, and eight characters may go on.
+TEST(TextOrderPrefix, WholeOnlyWhenNoOtherCallsignSharesIt) {
+    struct Case {
+        const char* call;
+        bool whole;
+    };
+    const Case cases[] = {{"JA1ABC", true},    {"", true},      {"JA1ABC/1", false},
+                          {"JA1A\x80", false}, {"\x80", false}, {nullptr, false}};
+    for (bool from_right : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.call == nullptr ? "null" : c.call);
+            bool whole = !c.whole;
+            text_order_prefix(c.call, from_right, &whole);
+            EXPECT_EQ(whole, c.whole);
+        }
+    EXPECT_EQ(text_order_prefix("JA1A", false),
+              text_order_prefix("JA1A\x80", false));  // why 0x80 is not whole
+}

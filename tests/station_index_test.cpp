@@ -145,6 +145,9 @@ std::vector<Entry> shaped_log(const std::string& shape_name, std::uint32_t flags
             call = std::string(1, pick("J8\x82")) + char(rng() % 256) + pick("19") + char(rng() % 256) +
                    char(0x80 + rng() % 128) + (rng() % 2 ? std::string(1, char(rng() % 255 + 1)) : "");
             call.erase(std::find(call.begin(), call.end(), '\0'), call.end());
+        } else if (calls == "0x80") {  // 0x80 packs like the end of a callsign
+            call =
+                std::string(1, pick("JQ")) + "A1A" + std::string(rng() % 3, '\x80') + (rng() % 2 ? "B" : "");
         } else if (calls == "short") {
             call = std::string(rng() % 5, 'A');
             for (char& c : call)
@@ -207,10 +210,10 @@ Outcome file_all(const std::vector<Entry>& log, bool reference) {
 }
 
 TEST_F(IndexTest, FilesExactlyAsTheReferenceSearchTrees) {
-    const char* shapes[] = {"shuffled",      "sorted",  "reverse",        "runs",
-                            "turn",          "repeats", "repeats sorted", "repeats reverse",
-                            "repeats turn",  "mixed",   "mixed sorted",   "8-bit",
-                            "8-bit reverse", "short",   "short sorted",   "repeats runs"};
+    const char* shapes[] = {"shuffled",     "sorted",         "reverse",         "runs",         "turn",
+                            "repeats",      "repeats sorted", "repeats reverse", "repeats turn", "mixed",
+                            "mixed sorted", "8-bit",          "8-bit reverse",   "0x80",         "short",
+                            "short sorted", "repeats runs"};
     const std::uint32_t orders[] = {0, opt::CALLORDER, opt::CALLORDER | opt::CALLRIGHT,
                                     opt::CALLORDER | opt::NOASCII};
     for (const char* shape : shapes)

@@ -30,10 +30,40 @@ static void* track(void* block) {
 
 static bool refused() { return ++heap_requests == dos_refuse_heap_at; }
 
-void* dos_heap_alloc(std::size_t size) { return refused() ? nullptr : track(std::malloc(size)); }
+// Under AddressSanitizer every block stays an ordinary heap block, so that a write past
+// one is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define TORVAK_PLAIN_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TORVAK_PLAIN_BLOCKS 1
+#endif
+#endif
+
+// A large block (the sorting room, a large repeat table) is written all over, so its
+// whole huge pages are offered to the host's huge pages too, before they are touched.
+static void* advise(void* block, std::size_t size) {
+#ifndef TORVAK_PLAIN_BLOCKS
+    constexpr std::size_t Huge = std::size_t(2) << 20;
+    if (block != nullptr && size >= 2 * Huge) {
+        auto from = (reinterpret_cast<std::uintptr_t>(block) + Huge - 1) & ~std::uintptr_t(Huge - 1);
+        auto to = (reinterpret_cast<std::uintptr_t>(block) + size) & ~std::uintptr_t(Huge - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+#else
+    (void)size;
+#endif
+    return block;
+}
+
+void* dos_heap_alloc(std::size_t size) {
+    return refused() ? nullptr : advise(track(std::malloc(size)), size);
+}
 
 void* dos_heap_calloc(std::size_t count, std::size_t size) {
-    return refused() ? nullptr : track(std::calloc(count, size));
+    if (refused()) return nullptr;
+    void* block = track(std::calloc(count, size));
+    return count > 0 && size <= SIZE_MAX / count ? advise(block, count * size) : block;
 }
 
 void dos_heap_free(void* block) {
@@ -45,15 +75,7 @@ void dos_heap_free(void* block) {
 // A large log fills hundreds of megabytes of pool blocks whose nodes and texts are later
 // read in key order, all over the memory; with small pages nearly every one of those
 // reads also misses the address cache. So the blocks are carved from large regions that
-// the host is asked to back with huge pages. Under AddressSanitizer they stay separate
-// heap blocks, so that a write past a block is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-#define TORVAK_PLAIN_BLOCKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TORVAK_PLAIN_BLOCKS 1
-#endif
-#endif
+// the host is asked to back with huge pages.
 
 #ifndef TORVAK_PLAIN_BLOCKS
 static constexpr std::size_t HugePage = std::size_t(2) << 20;

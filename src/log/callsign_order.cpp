@@ -80,14 +80,20 @@ std::uint32_t noascii_class(const char* s) {
 
 // Each character as its signed value plus 128, so 0x80 maps to 0 and 0x7F to 255; the end
 // of the text pads with 0, which never sorts a longer text before its own beginning.
-std::uint64_t text_order_prefix(const char* s, bool from_right) {
-    if (s == nullptr) return 0;
+std::uint64_t text_order_prefix(const char* s, bool from_right, bool* whole) {
+    bool exact = s != nullptr;
+    if (s == nullptr) {
+        if (whole != nullptr) *whole = false;
+        return 0;
+    }
     std::size_t n = std::strlen(s);
     std::uint64_t p = 0;
     for (std::size_t i = 0; i < 8; ++i) {
         std::uint64_t c = 0;
         if (i < n) c = static_cast<unsigned char>(s[from_right ? n - 1 - i : i]) ^ 0x80u;
+        exact = exact && (i >= n || c != 0);
         p = p << 8 | c;
     }
+    if (whole != nullptr) *whole = exact && n < 8;
     return p;
 }

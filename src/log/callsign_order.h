@@ -20,4 +20,6 @@ std::uint32_t noascii_class(const char* s);
 /// The first eight characters of a callsign in the text order (from the right-hand end
 /// when `from_right`), packed so that unsigned comparison never contradicts the order:
 /// a smaller prefix means an earlier callsign; equal prefixes decide nothing.
-std::uint64_t text_order_prefix(const char* s, bool from_right);
+/// `whole`, when given, is set when the prefix stands for the callsign itself (fewer than
+/// eight characters, none of them 0x80): two such callsigns with equal prefixes are equal.
+std::uint64_t text_order_prefix(const char* s, bool from_right, bool* whole = nullptr);

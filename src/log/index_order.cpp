@@ -255,17 +255,21 @@ static void order_by_text(IndexNode** root) {
 /* ==== small trees: a batch at a time, as they are written ==== */
 
 // A letter-grouped log has hundreds of small trees whose chains lie interleaved over the
-// whole pool, so following one chain misses the cache at every node. A batch of trees
-// is therefore read in step, one node of each chain in turn, so that the misses of
-// different chains overlap; the trees are then sorted as arrays of records, in the
-// cache, and linked up again in their order. A batch is ordered only when its first
-// tree is about to be walked, and the walk then takes its nodes from the records, which
-// lets it ask for them (and their texts) well before it gets there.
+// whole pool, so following one chain misses the cache at every node. So the chains of a
+// batch of trees are read at many points at once, and the misses overlap; the trees are
+// then sorted as arrays of records, in the cache. A batch is made when its first tree is
+// about to be walked, and the walk takes the entries from the records, in their order;
+// the chains themselves stay in log order (and can be batched again), unless every tree
+// is to be put in order for good (order_all_trees).
 struct Record {
-    std::uint64_t key;  // the integer key, or the text order's prefix
-    IndexNode* node;
+    std::uint64_t order;        // the integer key, or the text order's prefix
+    std::uintptr_t key, value;  // the entry's, as the walk shows them
+    std::uintptr_t node;        // the node's address; bit 0: the prefix is the whole callsign
 };
-static constexpr std::uint32_t BatchEntries = 1u << 18;
+static IndexNode* node_of(const Record& r) {
+    return reinterpret_cast<IndexNode*>(r.node & ~std::uintptr_t(1));
+}
+static constexpr std::uint32_t BatchEntries = 1u << 17;
 static Record* batch;  // room for BatchEntries records, taken when the index is ordered
 static Record* spare;  // as much again, for the radix sort
 
@@ -273,50 +277,59 @@ struct Member {
     int band, slot;
     std::uint32_t first, count;  // the tree's records in `batch`
 };
-static Member members[BandCount * SlotCount];  // the trees of the batch in `batch`
+static Member members[BandCount * SlotCount];  // the trees whose records are in `batch`
 static int member_count;
-static bool pending[BandCount][SlotCount];  // small trees not yet ordered
+static bool in_log_order[BandCount][SlotCount];  // small trees, walked through a batch
 
 static bool by_text_order() { return has_option(opt::CALLORDER) && !has_option(opt::NOASCII); }
 static int first_slot() { return has_option(opt::NOLAST) ? 0 : 1; }
 static int last_slot() { return has_option(opt::NOLAST) ? 0 : SlotCount - 1; }
 
-// Each chain is read three nodes deep: the node whose key text was asked for one round
-// ago gets its record, the node asked for one round ago has its text asked for and gives
-// the address of the next, which is asked for in turn. A round over the live chains takes
-// longer than the memory does to answer, so nearly every read finds its line at hand.
+// Each tree's chain is read from every checkpoint at once, in pieces of CheckpointSpacing
+// entries, and each piece three nodes deep: the node whose key text was asked for one
+// round ago gets its record, the next node has its text asked for and gives the address
+// of the one after, which is asked for in turn. A round over the pieces takes longer than
+// the memory does to answer, so the reads find their lines at hand or on the way.
+static constexpr std::uint32_t MaxPieces = BatchEntries / CheckpointSpacing + BandCount * SlotCount;
+
 static void gather(bool by_text) {
     struct Reading {
-        IndexNode *keyed, *loaded, *next;  // text asked for; node asked for; node to ask for
+        IndexNode *keyed, *loaded;  // text asked for; node asked for
         Record* to;
+        std::uint32_t left;  // records still to write
     };
-    Reading at[BandCount * SlotCount];
-    bool texts = by_text || has_option(opt::CALLORDER);  // keys that point to texts
+    static Reading at[MaxPieces];
+    int live = 0;
     for (int j = 0; j < member_count; ++j) {
-        IndexNode* root = run.index[members[j].band][members[j].slot];
-        at[j] = {nullptr, root, root->right, batch + members[j].first};
+        IndexNode* const* starts = tree_checkpoints(members[j].band, members[j].slot);
+        for (std::uint32_t done = 0, c = 0; done < members[j].count; done += CheckpointSpacing, ++c) {
+            __builtin_prefetch(starts[c]);
+            at[live++] = {nullptr, starts[c], batch + members[j].first + done,
+                          std::min(CheckpointSpacing, members[j].count - done)};
+        }
     }
+    bool texts = has_option(opt::CALLORDER);  // keys that point to texts
     bool from_right = has_option(opt::CALLRIGHT);
-    for (int live = member_count; live > 0;) {
+    while (live > 0) {
         for (int j = 0; j < live;) {
             Reading& r = at[j];
             if (IndexNode* n = r.keyed) {
                 const char* call = reinterpret_cast<const char*>(n->key);
-                *r.to++ = {by_text ? text_order_prefix(call, from_right) : integer_key(n->key), n};
+                bool whole = false;
+                std::uint64_t order =
+                    by_text ? text_order_prefix(call, from_right, &whole) : integer_key(n->key);
+                *r.to++ = {order, n->key, n->value,
+                           reinterpret_cast<std::uintptr_t>(n) | std::uintptr_t(whole)};
+                if (--r.left == 0) {  // this piece is done: the last live one takes its place
+                    r = at[--live];
+                    continue;
+                }
             }
-            r.keyed = r.loaded;
-            r.loaded = r.next;
-            if (r.keyed != nullptr && texts) __builtin_prefetch(reinterpret_cast<const void*>(r.keyed->key));
-            if (r.loaded != nullptr) {
-                r.next = r.loaded->right;
-                __builtin_prefetch(r.loaded);
-            }
-            if (r.keyed != nullptr) {
-                ++j;
-            } else {  // this chain is done: the last live one takes its place
-                --live;
-                r = at[live];
-            }
+            r.keyed = r.loaded;  // there is one: a record is still to write
+            if (texts) __builtin_prefetch(reinterpret_cast<const void*>(r.keyed->key));
+            r.loaded = r.keyed->right;
+            if (r.loaded != nullptr) __builtin_prefetch(r.loaded);
+            ++j;
         }
     }
 }
@@ -326,19 +339,19 @@ static void gather(bool by_text) {
 static void radix_batch(std::uint32_t used) {
     std::uint64_t low = ~std::uint64_t(0), high = 0;
     for (std::uint32_t i = 0; i < used; ++i) {
-        low = std::min(low, batch[i].key);
-        high = std::max(high, batch[i].key);
+        low = std::min(low, batch[i].order);
+        high = std::max(high, batch[i].order);
     }
     int key_bits = bit_length(high - low), tree_bits = bit_length(std::uint64_t(member_count - 1));
     if (key_bits + tree_bits > 64) {  // cannot be packed: sort tree by tree
         for (int j = 0; j < member_count; ++j)
             std::stable_sort(batch + members[j].first, batch + members[j].first + members[j].count,
-                             [](const Record& a, const Record& b) { return a.key < b.key; });
+                             [](const Record& a, const Record& b) { return a.order < b.order; });
         return;
     }
     for (int j = 0; j < member_count; ++j)
         for (Record *r = batch + members[j].first, *end = r + members[j].count; r != end; ++r)
-            r->key = (key_bits == 64 ? 0 : std::uint64_t(j) << key_bits) | (r->key - low);
+            r->order = (key_bits == 64 ? 0 : std::uint64_t(j) << key_bits) | (r->order - low);
     int bits = key_bits + tree_bits;
     constexpr int MaxDigit = 11;
     int passes = (bits + MaxDigit - 1) / MaxDigit;
@@ -348,9 +361,9 @@ static void radix_batch(std::uint32_t used) {
         int shift = pass * digit;
         std::uint32_t mask = (1u << digit) - 1;
         std::fill(counts, counts + mask + 2, 0u);
-        for (std::uint32_t i = 0; i < used; ++i) ++counts[((batch[i].key >> shift) & mask) + 1];
+        for (std::uint32_t i = 0; i < used; ++i) ++counts[((batch[i].order >> shift) & mask) + 1];
         for (std::uint32_t d = 1; d <= mask + 1; ++d) counts[d] += counts[d - 1];
-        for (std::uint32_t i = 0; i < used; ++i) spare[counts[(batch[i].key >> shift) & mask]++] = batch[i];
+        for (std::uint32_t i = 0; i < used; ++i) spare[counts[(batch[i].order >> shift) & mask]++] = batch[i];
         std::swap(batch, spare);
     }
 }
@@ -361,45 +374,46 @@ static void radix_by_prefix(Record* records, std::uint32_t count) {
     static std::uint32_t counts[8][256];
     std::fill(&counts[0][0], &counts[0][0] + 8 * 256, 0u);
     for (std::uint32_t i = 0; i < count; ++i)
-        for (int b = 0; b < 8; ++b) ++counts[b][(records[i].key >> (8 * b)) & 0xFF];
+        for (int b = 0; b < 8; ++b) ++counts[b][(records[i].order >> (8 * b)) & 0xFF];
     Record* from = records;
     Record* to = spare;
     for (int b = 0; b < 8; ++b) {
         std::uint32_t* c = counts[b];
-        if (c[(from[0].key >> (8 * b)) & 0xFF] == count) continue;
+        if (c[(from[0].order >> (8 * b)) & 0xFF] == count) continue;
         std::uint32_t sum = 0;
         for (int d = 0; d < 256; ++d) {
             std::uint32_t n = c[d];
             c[d] = sum;
             sum += n;
         }
-        for (std::uint32_t i = 0; i < count; ++i) to[c[(from[i].key >> (8 * b)) & 0xFF]++] = from[i];
+        for (std::uint32_t i = 0; i < count; ++i) to[c[(from[i].order >> (8 * b)) & 0xFF]++] = from[i];
         std::swap(from, to);
     }
     if (from != records) std::copy(from, from + count, records);
 }
 
-// Orders the pending trees from `band` and `slot` on, in the order they are written, as
-// many as the batch holds.
+// Makes the batch of the trees in log order from `band` and `slot` on, in the order they
+// are written, as many as it holds.
 static void order_batch(int band, int slot) {
     bool by_text = by_text_order();
     member_count = 0;
     std::uint32_t used = 0;
+    bool sorted = true;
     for (int b = band; b < BandCount; ++b)
         for (int s = b == band ? slot : first_slot(); s <= last_slot(); ++s) {
-            if (!pending[b][s]) continue;
-            std::uint32_t count = tree_stats(b, s)->count;
-            if (used + count > BatchEntries) goto full;
-            pending[b][s] = false;
-            members[member_count++] = {b, s, used, count};
-            used += count;
+            if (!in_log_order[b][s]) continue;
+            const TreeStats* st = tree_stats(b, s);
+            if (used + st->count > BatchEntries) goto full;
+            members[member_count++] = {b, s, used, st->count};
+            used += st->count;
+            sorted = sorted && !by_text && !st->unsorted;
         }
 full:
     gather(by_text);
     auto by_call = [](const Record& a, const Record& b) {
-        if (a.key != b.key) return a.key < b.key;
-        return compare_calls(reinterpret_cast<const char*>(a.node->key),
-                             reinterpret_cast<const char*>(b.node->key)) < 0;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.node & b.node & 1) return false;  // the same callsign
+        return compare_calls(reinterpret_cast<const char*>(a.key), reinterpret_cast<const char*>(b.key)) < 0;
     };
     if (by_text) {
         for (int j = 0; j < member_count; ++j) {
@@ -409,48 +423,40 @@ full:
             radix_by_prefix(first, members[j].count);
             // Equal prefixes decide nothing: each run of them is put in order by the calls.
             for (Record* r = first + 1; r < last; ++r) {
-                if (r->key != r[-1].key || !by_call(*r, r[-1])) continue;
+                if (r->order != r[-1].order || !by_call(*r, r[-1])) continue;
                 Record moving = *r;
                 Record* at = r;
-                for (; at > first && at[-1].key == moving.key && by_call(moving, at[-1]); --at) *at = at[-1];
+                for (; at > first && at[-1].order == moving.order && by_call(moving, at[-1]); --at)
+                    *at = at[-1];
                 *at = moving;
             }
         }
-    } else {
+    } else if (!sorted) {
         radix_batch(used);
-    }
-    for (int j = 0; j < member_count; ++j) {
-        Record* first = batch + members[j].first;
-        Record* last = first + members[j].count;
-        IndexNode** link = &run.index[members[j].band][members[j].slot];
-        for (Record* r = first; r != last; ++r) {
-            if (last - r > 16) __builtin_prefetch(r[16].node, 1);
-            *link = r->node;
-            r->node->left = nullptr;  // a key or a repeat count until now
-            link = &r->node->right;
-        }
-        *link = nullptr;
     }
 }
 
 void walk_tree(int band, int slot, void (*visit)(const IndexNode*, void*), void* context) {
-    if (pending[band][slot]) order_batch(band, slot);
-    for (int j = 0; j < member_count; ++j) {
-        if (members[j].band != band || members[j].slot != slot) continue;
-        const Record* first = batch + members[j].first;
-        const Record* last = first + members[j].count;
-        for (const Record* r = first; r != last; ++r) {
-            if (last - r > 32) __builtin_prefetch(r[32].node);
-            if (last - r > 16) __builtin_prefetch(reinterpret_cast<const void*>(r[16].node->value));
-            visit(r->node, context);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int j = 0; j < member_count; ++j) {
+            if (members[j].band != band || members[j].slot != slot) continue;
+            const Record* first = batch + members[j].first;
+            const Record* last = first + members[j].count;
+            for (const Record* r = first; r != last; ++r) {
+                if (last - r > 64) __builtin_prefetch(reinterpret_cast<const void*>(r[64].value));
+                IndexNode shown{r->key, r->value, nullptr, nullptr};
+                visit(&shown, context);
+            }
+            return;
         }
-        return;
+        if (!in_log_order[band][slot]) break;
+        order_batch(band, slot);
     }
     walk_in_order(run.index[band][slot], visit, context);
 }
 
 void forget_order() {
-    std::fill(&pending[0][0], &pending[0][0] + BandCount * SlotCount, false);
+    std::fill(&in_log_order[0][0], &in_log_order[0][0] + BandCount * SlotCount, false);
     member_count = 0;
 }
 
@@ -473,15 +479,14 @@ void order_index() {
             const TreeStats* st = tree_stats(band, slot);
             if (!by_text && needs_search_tree(st)) {
                 build_search_tree(root);
-            } else if (!by_text && !st->unsorted) {           // a log already in this tree's order
-                if (warnings_on()) finish({*root, nullptr});  // repeat counts sit in `left`
-            } else if (st->count > BatchEntries) {
-                if (by_text)
-                    order_by_text(root);
-                else
-                    order_by_integer(root, st);
-            } else {
-                pending[band][slot] = small = true;
+            } else if (st->count <= BatchEntries) {
+                in_log_order[band][slot] = small = true;
+            } else if (by_text) {
+                order_by_text(root);
+            } else if (st->unsorted) {
+                order_by_integer(root, st);
+            } else if (warnings_on()) {    // a log already in this tree's order
+                finish({*root, nullptr});  // repeat counts sit in `left`
             }
         }
     clear_repeats();                  // counting is over: its tables make room for the batch
@@ -495,6 +500,19 @@ void order_index() {
 void order_all_trees() {
     order_index();
     for (int band = 0; band < BandCount; ++band)
-        for (int slot = first_slot(); slot <= last_slot(); ++slot)
-            if (pending[band][slot]) order_batch(band, slot);
+        for (int slot = first_slot(); slot <= last_slot(); ++slot) {
+            if (!in_log_order[band][slot]) continue;
+            order_batch(band, slot);
+            for (int j = 0; j < member_count; ++j) {  // the chains take the records' order
+                IndexNode** link = &run.index[members[j].band][members[j].slot];
+                for (Record *r = batch + members[j].first, *last = r + members[j].count; r != last; ++r) {
+                    IndexNode* n = node_of(*r);
+                    *link = n;
+                    n->left = nullptr;  // a repeat count until now
+                    link = &n->right;
+                }
+                *link = nullptr;
+                in_log_order[members[j].band][members[j].slot] = false;
+            }
+        }
 }

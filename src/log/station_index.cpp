@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dos/heap.h"
 #include "log/callsign_order.h"
 #include "log/repeat_table.h"
 #include "run/messages.h"
@@ -15,6 +16,28 @@ bool reference_index;
 
 static IndexNode* tails[BandCount][SlotCount];  // last entry filed in each tree
 static TreeStats stats[BandCount][SlotCount];
+
+// Every CheckpointSpacing-th entry of each tree, in log order.
+struct Checkpoints {
+    IndexNode** at;
+    std::uint32_t count, room;
+};
+static Checkpoints checkpoints[BandCount][SlotCount];
+
+IndexNode* const* tree_checkpoints(int band, int slot) { return checkpoints[band][slot].at; }
+
+static void add_checkpoint(Checkpoints* c, IndexNode* node) {
+    if (c->count == c->room) {
+        std::uint32_t room = c->room == 0 ? 16 : c->room * 2;
+        auto* bigger = static_cast<IndexNode**>(dos_heap_alloc(room * sizeof(IndexNode*)));
+        if (bigger == nullptr) fail_memory();
+        if (c->count != 0) std::memcpy(bigger, c->at, c->count * sizeof(IndexNode*));
+        dos_heap_free(c->at);
+        c->at = bigger;
+        c->room = room;
+    }
+    c->at[c->count++] = node;
+}
 
 const TreeStats* tree_stats(int band, int slot) { return &stats[band][slot]; }
 
@@ -43,6 +66,11 @@ void clear_index() {
     std::memset(run.index, 0, sizeof run.index);
     std::memset(tails, 0, sizeof tails);
     std::memset(stats, 0, sizeof stats);
+    for (auto& band : checkpoints)
+        for (Checkpoints& c : band) {
+            dos_heap_free(c.at);
+            c = Checkpoints{};
+        }
     clear_repeats();
     forget_order();
 }
@@ -75,7 +103,7 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
         const char* call = reinterpret_cast<const char*>(key);
         for (std::uint32_t k = count_repeats(band * SlotCount + slot, node); k > 0; --k) warn_duplicate(call);
     }
-    ++stats[band][slot].count;
+    if (stats[band][slot].count++ % CheckpointSpacing == 0) add_checkpoint(&checkpoints[band][slot], node);
     if (!has_option(opt::CALLORDER) || has_option(opt::NOASCII)) note_key(&stats[band][slot], key);
     IndexNode*& tail = tails[band][slot];
     if (*root == nullptr)

@@ -28,13 +28,15 @@ IndexNode* new_index_node(std::uintptr_t key, std::uintptr_t value);
 /// once for each earlier entry of that tree whose callsign compares equal.
 void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value);
 /// Prepares the index for the reports after the last insert_entry: puts the large trees
-/// in order, and takes the memory in which the small ones are put in order, a batch at a
-/// time, as walk_tree comes to them.
+/// in order, and takes the memory in which the small ones are sorted, a batch at a time,
+/// as walk_tree comes to them. The small trees' chains stay in log order.
 void order_index();
-/// order_index, then every small tree too: afterwards every tree is in order.
+/// order_index, then every small tree too: afterwards every tree is in order, for
+/// walk_in_order as well.
 void order_all_trees();
-/// Calls visit(node, context) for every entry of the tree of `band` and `slot` in order,
+/// Calls visit(entry, context) for every entry of the tree of `band` and `slot` in order,
 /// after order_index (or with the reference index); the reports walk the index this way.
+/// The entry shown has the key and value of the filed one, and no links.
 void walk_tree(int band, int slot, void (*visit)(const IndexNode* node, void* context), void* context);
 /// Forgets which trees are left to order; clear_index calls it.
 void forget_order();
@@ -62,6 +64,11 @@ struct TreeStats {
 };
 /// The statistics of the tree of `band` and `slot` (slot 0 under NOLAST).
 const TreeStats* tree_stats(int band, int slot);
+/// Every CheckpointSpacing-th entry of the tree of `band` and `slot` (slot 0 under NOLAST)
+/// in log order, the first entry first, while the tree is still a chain in log order:
+/// places from which the chain can be read at many points at once.
+constexpr std::uint32_t CheckpointSpacing = 256;
+IndexNode* const* tree_checkpoints(int band, int slot);
 /// The integer that orders an entry under time keys or NOASCII: the time key; or 0 for a
 /// remark line and 1 + the packed prefix and suffix ranks for a callsign.
 std::uint64_t integer_key(std::uintptr_t key);
