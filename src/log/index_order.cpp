@@ -285,51 +285,26 @@ static bool by_text_order() { return has_option(opt::CALLORDER) && !has_option(o
 static int first_slot() { return has_option(opt::NOLAST) ? 0 : 1; }
 static int last_slot() { return has_option(opt::NOLAST) ? 0 : SlotCount - 1; }
 
-// Each tree's chain is read from every checkpoint at once, in pieces of CheckpointSpacing
-// entries, and each piece three nodes deep: the node whose key text was asked for one
-// round ago gets its record, the next node has its text asked for and gives the address
-// of the one after, which is asked for in turn. A round over the pieces takes longer than
-// the memory does to answer, so the reads find their lines at hand or on the way.
-static constexpr std::uint32_t MaxPieces = BatchEntries / CheckpointSpacing + BandCount * SlotCount;
-
+// A tree's nodes are read in log order straight through their blocks; the key texts,
+// which lie elsewhere, are asked for a few entries ahead.
 static void gather(bool by_text) {
-    struct Reading {
-        IndexNode *keyed, *loaded;  // text asked for; node asked for
-        Record* to;
-        std::uint32_t left;  // records still to write
-    };
-    static Reading at[MaxPieces];
-    int live = 0;
-    for (int j = 0; j < member_count; ++j) {
-        IndexNode* const* starts = tree_checkpoints(members[j].band, members[j].slot);
-        for (std::uint32_t done = 0, c = 0; done < members[j].count; done += CheckpointSpacing, ++c) {
-            __builtin_prefetch(starts[c]);
-            at[live++] = {nullptr, starts[c], batch + members[j].first + done,
-                          std::min(CheckpointSpacing, members[j].count - done)};
-        }
-    }
     bool texts = has_option(opt::CALLORDER);  // keys that point to texts
     bool from_right = has_option(opt::CALLRIGHT);
-    while (live > 0) {
-        for (int j = 0; j < live;) {
-            Reading& r = at[j];
-            if (IndexNode* n = r.keyed) {
-                const char* call = reinterpret_cast<const char*>(n->key);
-                bool whole = false;
-                std::uint64_t order =
-                    by_text ? text_order_prefix(call, from_right, &whole) : integer_key(n->key);
-                *r.to++ = {order, n->key, n->value,
-                           reinterpret_cast<std::uintptr_t>(n) | std::uintptr_t(whole)};
-                if (--r.left == 0) {  // this piece is done: the last live one takes its place
-                    r = at[--live];
-                    continue;
-                }
+    constexpr std::uint32_t Ahead = 8;
+    for (int j = 0; j < member_count; ++j) {
+        IndexNode* const* blocks = tree_blocks(members[j].band, members[j].slot);
+        Record* to = batch + members[j].first;
+        std::uint32_t count = members[j].count;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            IndexNode* n = blocks[i / NodesPerBlock] + i % NodesPerBlock;
+            if (texts && i + Ahead < count) {
+                const IndexNode* later = blocks[(i + Ahead) / NodesPerBlock] + (i + Ahead) % NodesPerBlock;
+                __builtin_prefetch(reinterpret_cast<const void*>(later->key));
             }
-            r.keyed = r.loaded;  // there is one: a record is still to write
-            if (texts) __builtin_prefetch(reinterpret_cast<const void*>(r.keyed->key));
-            r.loaded = r.keyed->right;
-            if (r.loaded != nullptr) __builtin_prefetch(r.loaded);
-            ++j;
+            const char* call = reinterpret_cast<const char*>(n->key);
+            bool whole = false;
+            std::uint64_t order = by_text ? text_order_prefix(call, from_right, &whole) : integer_key(n->key);
+            *to++ = {order, n->key, n->value, reinterpret_cast<std::uintptr_t>(n) | std::uintptr_t(whole)};
         }
     }
 }

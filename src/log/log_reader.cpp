@@ -57,8 +57,13 @@ std::size_t read_word_field(const char* line, std::size_t len, std::size_t col, 
 }
 
 int band_from_word(const char* word, std::size_t n) {
+    static std::size_t lengths[BandCount];  // every line looks its band up: the names' lengths are kept
+    if (lengths[1] == 0)
+        for (int b = 0; b < BandCount; ++b) lengths[b] = std::strlen(BandTable[b].name);
     for (int b = 1; b < BandCount; ++b)  // "ALL" is never a log's band
-        if (std::strlen(BandTable[b].name) == n && std::memcmp(BandTable[b].name, word, n) == 0) return b;
+        if (lengths[b] == n && BandTable[b].name[0] == word[0] &&
+            std::memcmp(BandTable[b].name, word, n) == 0)
+            return b;
     return 0;
 }
 

@@ -17,26 +17,34 @@ bool reference_index;
 static IndexNode* tails[BandCount][SlotCount];  // last entry filed in each tree
 static TreeStats stats[BandCount][SlotCount];
 
-// Every CheckpointSpacing-th entry of each tree, in log order.
-struct Checkpoints {
+// The nodes of each tree lie together, in log order, in pool blocks of their own: the
+// ordering reads a tree's entries straight through memory rather than along its chain,
+// which in a large log would miss the cache at every node.
+struct NodeBlocks {
     IndexNode** at;
     std::uint32_t count, room;
 };
-static Checkpoints checkpoints[BandCount][SlotCount];
+static NodeBlocks node_blocks[BandCount][SlotCount];
 
-IndexNode* const* tree_checkpoints(int band, int slot) { return checkpoints[band][slot].at; }
+IndexNode* const* tree_blocks(int band, int slot) { return node_blocks[band][slot].at; }
 
-static void add_checkpoint(Checkpoints* c, IndexNode* node) {
-    if (c->count == c->room) {
-        std::uint32_t room = c->room == 0 ? 16 : c->room * 2;
+// The place for the next node of a tree that holds `filed` nodes.
+static IndexNode* next_tree_node(NodeBlocks* b, std::uint32_t filed) {
+    std::uint32_t i = filed % NodesPerBlock;
+    if (i != 0) return b->at[b->count - 1] + i;
+    if (b->count == b->room) {
+        std::uint32_t room = b->room == 0 ? 16 : b->room * 2;
         auto* bigger = static_cast<IndexNode**>(dos_heap_alloc(room * sizeof(IndexNode*)));
         if (bigger == nullptr) fail_memory();
-        if (c->count != 0) std::memcpy(bigger, c->at, c->count * sizeof(IndexNode*));
-        dos_heap_free(c->at);
-        c->at = bigger;
-        c->room = room;
+        if (b->count != 0) std::memcpy(bigger, b->at, b->count * sizeof(IndexNode*));
+        dos_heap_free(b->at);
+        b->at = bigger;
+        b->room = room;
     }
-    c->at[c->count++] = node;
+    auto* block = static_cast<IndexNode*>(pool_block());
+    if (block == nullptr) fail_memory();
+    b->at[b->count++] = block;
+    return block;
 }
 
 const TreeStats* tree_stats(int band, int slot) { return &stats[band][slot]; }
@@ -66,10 +74,10 @@ void clear_index() {
     std::memset(run.index, 0, sizeof run.index);
     std::memset(tails, 0, sizeof tails);
     std::memset(stats, 0, sizeof stats);
-    for (auto& band : checkpoints)
-        for (Checkpoints& c : band) {
-            dos_heap_free(c.at);
-            c = Checkpoints{};
+    for (auto& band : node_blocks)
+        for (NodeBlocks& b : band) {
+            dos_heap_free(b.at);
+            b = NodeBlocks{};
         }
     clear_repeats();
     forget_order();
@@ -98,12 +106,12 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
     if (reference_index) return reference_insert_entry(band, slot, key, value);
     IndexNode** root = tree_root(band, slot);
     if (has_option(opt::NOLAST)) slot = 0;
-    IndexNode* node = new_index_node(key, value);
+    IndexNode* node = next_tree_node(&node_blocks[band][slot], stats[band][slot].count++);
+    *node = IndexNode{key, value, nullptr, nullptr};
     if (warnings_on() && key != 0) {  // two remark lines never warn
         const char* call = reinterpret_cast<const char*>(key);
         for (std::uint32_t k = count_repeats(band * SlotCount + slot, node); k > 0; --k) warn_duplicate(call);
     }
-    if (stats[band][slot].count++ % CheckpointSpacing == 0) add_checkpoint(&checkpoints[band][slot], node);
     if (!has_option(opt::CALLORDER) || has_option(opt::NOASCII)) note_key(&stats[band][slot], key);
     IndexNode*& tail = tails[band][slot];
     if (*root == nullptr)

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "run/run_state.h"
+#include "store/pool.h"
 
 /// What slot 0 of a band holds under letter grouping once the band has an entry.
 /// It is never walked.
@@ -64,11 +65,11 @@ struct TreeStats {
 };
 /// The statistics of the tree of `band` and `slot` (slot 0 under NOLAST).
 const TreeStats* tree_stats(int band, int slot);
-/// Every CheckpointSpacing-th entry of the tree of `band` and `slot` (slot 0 under NOLAST)
-/// in log order, the first entry first, while the tree is still a chain in log order:
-/// places from which the chain can be read at many points at once.
-constexpr std::uint32_t CheckpointSpacing = 256;
-IndexNode* const* tree_checkpoints(int band, int slot);
+/// The pool blocks that hold the nodes of the tree of `band` and `slot` (slot 0 under
+/// NOLAST), NodesPerBlock to a block, in log order: entry i of the tree is node
+/// i % NodesPerBlock of block i / NodesPerBlock.
+constexpr std::uint32_t NodesPerBlock = PoolBlock / sizeof(IndexNode);
+IndexNode* const* tree_blocks(int band, int slot);
 /// The integer that orders an entry under time keys or NOASCII: the time key; or 0 for a
 /// remark line and 1 + the packed prefix and suffix ranks for a callsign.
 std::uint64_t integer_key(std::uintptr_t key);

@@ -31,6 +31,8 @@ void* pool_alloc(std::uint16_t size) {
     return p;
 }
 
+void* pool_block() { return dos_heap_block(PoolBlock); }
+
 char* pool_strdup(const char* text) {
     std::size_t n = std::strlen(text);
     if (n >= PoolBlock) return nullptr;

@@ -12,6 +12,9 @@ inline constexpr std::uint16_t PoolBlock = 4092;
 /// `size` fresh bytes (not cleared), aligned for any record of the run; null when the
 /// request exceeds a block or the heap refuses a new block.
 void* pool_alloc(std::uint16_t size);
+/// A block of its own, apart from the current one, for records that are kept together;
+/// null when the heap refuses it.
+void* pool_block();
 /// A pooled copy of `text` with its terminating zero; null when refused.
 char* pool_strdup(const char* text);
 /// Bytes left in the current block.
