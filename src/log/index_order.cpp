@@ -1,13 +1,18 @@
-// Putting the index in order. Every tree arrives as a chain in log order and
-// leaves as a chain in the order its search tree would have: the stable sort
-// of its entries, as long as the order is a total preorder on its keys.
+// Putting the index in order. Every tree arrives as a chain in log order; it
+// is walked in the order its search tree would have: the stable sort of its
+// entries, as long as the order is a total preorder on its keys.
 //
-// Time keys and the NOASCII order reduce to integers and are sorted by a
-// stable radix sort of the chain itself, which needs no memory per entry. The
-// text orders are sorted through an array of 8-byte prefixes, the full
-// comparison breaking ties. NOASCII is a total preorder only while the suffix
-// ranks of a tree lie within 32767 of each other (lower-case and 8-bit
-// suffixes can wrap past that); such a tree is built as the search tree itself.
+// Trees of up to a batch (nearly all of a letter-grouped log) are read
+// straight through their node blocks into arrays of records, a batch of trees
+// at a time as the reports come to them, sorted there (a radix sort on the
+// integer keys; a byte radix sort on 8-byte prefixes for the text orders, the
+// full comparison breaking ties), and walked from the records. Larger trees
+// are relinked in order where they lie: time keys and the NOASCII order by a
+// stable radix sort of the chain itself, which needs no memory per entry, the
+// text orders through an array of prefixes. NOASCII is a total preorder only
+// while the suffix ranks of a tree lie within 32767 of each other (lower-case
+// and 8-bit suffixes can wrap past that); such a tree is built as the search
+// tree itself.
 #include <algorithm>
 #include <cstdlib>
 

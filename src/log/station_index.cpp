@@ -1,5 +1,6 @@
-// Filing. Each tree is a chain along `right` in log order until order_index
-// puts it in key order; `tails` remembers where each chain ends.
+// Filing. Each tree is a chain along `right` in log order, its nodes in blocks
+// of their own; `tails` remembers where each chain ends. A large tree is
+// relinked in key order by order_index; a small one stays as it is filed.
 #include "log/station_index.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 // filed in log order (equal keys to the right), but a log in key order makes
 // such a tree a chain and filing quadratic. So entries are only appended to
 // their tree while the log is read, with the warnings counted as they come,
-// and each tree is put in order once, before the reports walk it. Under an
+// and each tree is sorted once, when the reports walk it. Under an
 // order that is a total preorder the search tree's order is the stable sort
 // of its entries, and every earlier equal entry lies on the filing walk, so
 // the k warnings of an entry are its k earlier equals.
