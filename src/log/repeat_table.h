@@ -9,8 +9,8 @@
 
 /// Forgets every count.
 void clear_repeats();
-/// The number of entries of tree `tree` (band × 27 + slot) filed before `node` whose key
-/// compares equal to node->key (not null), and counts `node` among them. The first node
-/// of each class keeps the class's count in its `left` link until the index is ordered.
-/// Ends the run with fail_memory when the heap refuses a larger table.
-std::uint32_t count_repeats(int tree, IndexNode* node);
+/// The number of entries of tree `tree` (band × 27 + slot) filed before `node`, its entry
+/// number `entry` (counted from 0), whose key compares equal to node->key (not null), and
+/// counts `node` among them. The first node of each class keeps the class's count in its
+/// `left` link. Ends the run with fail_memory when the heap refuses a larger table.
+std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node);

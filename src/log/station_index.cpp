@@ -111,7 +111,9 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
     *node = IndexNode{key, value, nullptr, nullptr};
     if (warnings_on() && key != 0) {  // two remark lines never warn
         const char* call = reinterpret_cast<const char*>(key);
-        for (std::uint32_t k = count_repeats(band * SlotCount + slot, node); k > 0; --k) warn_duplicate(call);
+        std::uint32_t entry = stats[band][slot].count - 1;
+        for (std::uint32_t k = count_repeats(band * SlotCount + slot, entry, node); k > 0; --k)
+            warn_duplicate(call);
     }
     if (!has_option(opt::CALLORDER) || has_option(opt::NOASCII)) note_key(&stats[band][slot], key);
     IndexNode*& tail = tails[band][slot];
