@@ -188,7 +188,9 @@ struct Outcome {
     std::string warnings;
 };
 
-Outcome file_all(const std::vector<Entry>& log, bool reference) {
+// Files the log and walks every tree as the reports do (walk_tree), or, with `settled`,
+// after putting every tree in order for good (order_all_trees, then walk_in_order).
+Outcome file_all(const std::vector<Entry>& log, bool reference, bool settled = false) {
     clear_index();
     testing::internal::CaptureStderr();
     for (std::size_t i = 0; i < log.size(); ++i) {
@@ -199,13 +201,20 @@ Outcome file_all(const std::vector<Entry>& log, bool reference) {
         else
             insert_entry(e.band, e.slot, key, i);
     }
-    if (!reference) order_all_trees();
+    if (!reference) settled ? order_all_trees() : order_index();
     Outcome o;
     o.warnings = testing::internal::GetCapturedStderr();
     for (int band = 0; band < BandCount; ++band)
-        for (int slot = 0; slot < SlotCount; ++slot)
-            if (run.index[band][slot] != nullptr && run.index[band][slot] != &BandMarker)
+        for (int slot = 0; slot < SlotCount; ++slot) {
+            if (run.index[band][slot] == nullptr || run.index[band][slot] == &BandMarker) continue;
+            if (settled || reference) {
                 o.walks.push_back(walk(run.index[band][slot]));
+            } else {
+                std::vector<std::uintptr_t> values;
+                walk_tree(band, slot, collect, &values);
+                o.walks.push_back(values);
+            }
+        }
     return o;
 }
 
@@ -227,21 +236,30 @@ TEST_F(IndexTest, FilesExactlyAsTheReferenceSearchTrees) {
                 Outcome got = file_all(log, false);
                 EXPECT_EQ(got.walks, want.walks);
                 EXPECT_EQ(got.warnings, want.warnings);
+                EXPECT_EQ(file_all(log, false, true).walks, want.walks);
             }
 }
 
-// A tree of more than 65536 entries is sorted by another path.
+// A tree larger than a batch is sorted by another path, and a bucket of more equal keys
+// than its group's room by yet another.
 TEST_F(IndexTest, LargeTreesFileExactlyAsTheReferenceToo) {
-    for (std::uint32_t order : {0u, opt::CALLORDER | opt::NOASCII}) {
-        SCOPED_TRACE(order);
-        run.options = order | opt::NOLAST;
-        std::vector<Entry> log = shaped_log("shuffled", run.options, 70000, 5);
-        for (std::size_t i = 0; i < log.size(); i += 5) log[i].time = log[i / 2].time;  // equal keys too
-        for (Entry& e : log) e.band = 1;
-        Outcome want = file_all(log, true);
-        Outcome got = file_all(log, false);
-        EXPECT_EQ(got.walks, want.walks);
-    }
+    for (std::uint32_t order : {0u, opt::CALLORDER | opt::NOASCII})
+        for (bool crowded : {false, true}) {
+            SCOPED_TRACE(std::to_string(order) + (crowded ? " crowded" : ""));
+            run.options = order | opt::NOLAST | opt::NOWARN;  // 6000 equal calls: 18 million warnings
+            std::vector<Entry> log = shaped_log("shuffled", run.options, 140000, 5);
+            for (std::size_t i = 0; i < log.size(); i += 5) log[i].time = log[i / 2].time;  // equal keys too
+            if (crowded)
+                for (std::size_t i = 0; i < log.size(); i += 23) {  // some 6000 entries of one key
+                    log[i].time = 77;
+                    log[i].call = "JA1ZZZ";
+                    log[i].remark = false;
+                }
+            for (Entry& e : log) e.band = 1;
+            Outcome want = file_all(log, true);
+            EXPECT_EQ(file_all(log, false).walks, want.walks);
+            EXPECT_EQ(file_all(log, false, true).walks, want.walks);
+        }
 }
 
 }  // namespace

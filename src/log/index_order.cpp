@@ -153,53 +153,6 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
     return out;
 }
 
-// A large tree: two least-significant-digit passes over the chain, filling each bucket at
-// its front. The first pass reads the chain in log order, which is the order of the
-// nodes in memory, and writes only the node it reads; only the second pass jumps about.
-// Each pass turns the entries of a bucket around, so the first concatenates its buckets
-// from the highest down and the second from the lowest up: the two turns cancel, and
-// equal keys come out in log order.
-static constexpr int LargeDigitBits = 17;
-static constexpr std::uint32_t LargeChain = 1u << 16;
-
-static IndexNode** lsd_first;
-static IndexNode** lsd_last;
-
-static IndexNode* lsd_sort(IndexNode* head, std::uint64_t low, int bits) {
-    IndexNode**& first = lsd_first;
-    IndexNode**& last = lsd_last;
-    if (first == nullptr) {
-        first = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << LargeDigitBits));
-        last = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << LargeDigitBits));
-        if (first == nullptr || last == nullptr) fail_memory();
-    }
-    int digit = (bits + 1) / 2;
-    std::uint32_t buckets = 1u << digit;
-    for (int pass = 0; pass < 2; ++pass) {
-        std::fill(first, first + buckets, nullptr);
-        int shift = pass * digit;
-        for (IndexNode* n = head; n != nullptr;) {
-            IndexNode* next = n->right;
-            if (pass == 0) n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(integer_key(n->key) - low));
-            std::uint32_t d = std::uint32_t(key_in(n) >> shift) & (buckets - 1);
-            if (pass == 1) n->left = nullptr;  // the key is done with: the chain becomes a plain tree
-            if (first[d] == nullptr) last[d] = n;
-            n->right = first[d];
-            first[d] = n;
-            n = next;
-        }
-        IndexNode** link = &head;
-        for (std::uint32_t i = 0; i < buckets; ++i) {
-            std::uint32_t d = pass == 0 ? buckets - 1 - i : i;
-            if (first[d] == nullptr) continue;
-            *link = first[d];
-            link = &last[d]->right;
-        }
-        *link = nullptr;
-    }
-    return head;
-}
-
 // Rebuilds the chain at `root` as the search tree itself, in log order, without warnings
 // (they were given when the entries were filed).
 static void build_search_tree(IndexNode** root) {
@@ -217,12 +170,136 @@ static bool needs_search_tree(const TreeStats* st) {
     return has_option(opt::CALLORDER) && st->high_suffix - st->low_suffix > 32767;
 }
 
-static void order_by_integer(IndexNode** root, const TreeStats* st) {
-    int bits = bit_length(st->high - st->low);
-    if (st->count >= LargeChain && bits <= 2 * LargeDigitBits)
-        *root = lsd_sort(*root, st->low, bits);
-    else
-        *root = radix_sort(*root, st->count, st->low, st->high - st->low, 0, false).head;
+/* ==== a large tree with integer keys ==== */
+
+// A large tree (a whole log under NOLAST) is first dealt by its keys' top bits into
+// buckets, reading its nodes straight through their blocks. The buckets are then taken
+// in order, a group at a time: the group's chains are read in step into a small array,
+// so that their cache misses overlap, each bucket is sorted there by the bits below, and
+// its nodes are linked up in their final order. Each node's `left` is pointed at the
+// node LookAhead places further on, so that the walk can ask for nodes (and texts)
+// before it comes to them; the walk clears it again.
+static constexpr int TopBits = 16;
+static constexpr std::uint32_t GroupRoom = 1u << 16;
+static constexpr std::uint32_t LookAhead = 16;
+
+static IndexNode** top_first;     // 1 << TopBits bucket heads
+static std::uint32_t* top_count;  // and their sizes
+struct Sorting {
+    std::uint64_t key;
+    IndexNode* node;
+};
+static Sorting* group_room;                       // GroupRoom entries
+static bool looking_ahead[BandCount][SlotCount];  // large trees linked with look-ahead
+
+struct Linker {
+    IndexNode** link;
+    IndexNode* recent[LookAhead];  // the last nodes linked
+    std::uint64_t linked;
+};
+
+static void link_next(Linker* l, IndexNode* n) {
+    *l->link = n;
+    l->link = &n->right;
+    n->left = nullptr;
+    IndexNode*& behind = l->recent[l->linked++ % LookAhead];
+    if (behind != nullptr) behind->left = n;
+    behind = n;
+}
+
+static void order_large(int band, int slot, const TreeStats* st) {
+    if (top_first == nullptr) {
+        top_first = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
+        top_count = static_cast<std::uint32_t*>(dos_heap_alloc(sizeof(std::uint32_t) << TopBits));
+        group_room = static_cast<Sorting*>(dos_heap_alloc(sizeof(Sorting) * GroupRoom));
+        if (top_first == nullptr || top_count == nullptr || group_room == nullptr) fail_memory();
+    }
+    std::uint64_t span = st->high - st->low;
+    int shift = std::max(0, bit_length(span) - TopBits);
+    std::uint32_t buckets = std::uint32_t(span >> shift) + 1;
+    std::fill(top_first, top_first + buckets, nullptr);
+    std::fill(top_count, top_count + buckets, 0u);
+    IndexNode* const* blocks = tree_blocks(band, slot);
+    for (std::uint32_t i = 0; i < st->count; ++i) {  // each bucket: its entries in reverse log order
+        IndexNode* n = blocks[i / NodesPerBlock] + i % NodesPerBlock;
+        std::uint64_t k = integer_key(n->key);
+        n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(k));
+        std::uint32_t d = std::uint32_t((k - st->low) >> shift);
+        n->right = top_first[d];
+        top_first[d] = n;
+        ++top_count[d];
+    }
+    Linker l{&run.index[band][slot], {}, 0};
+    Sorting* room = group_room;
+    std::uint64_t width = (std::uint64_t(1) << shift) - 1;
+    for (std::uint32_t d = 0; d < buckets;) {
+        if (top_count[d] > GroupRoom) {  // too many for the room (many equal keys): sorted on its own
+            std::uint64_t sub_low = st->low + (std::uint64_t(d) << shift);
+            Chain part =
+                radix_sort(top_first[d], top_count[d], sub_low, std::min(width, st->high - sub_low), 1, true);
+            for (IndexNode* n = part.head; n != nullptr;) {
+                IndexNode* next = n->right;
+                link_next(&l, n);
+                n = next;
+            }
+            ++d;
+            continue;
+        }
+        // The group: buckets from d on that fit the room together. Their chains are read in
+        // step, each filling its part of the room from the back, so into log order.
+        struct Reading {
+            IndexNode* at;
+            Sorting* to;
+        };
+        static Reading reading[GroupRoom];
+        std::uint32_t end = d, used = 0;
+        int live = 0;
+        for (; end < buckets && used + top_count[end] <= GroupRoom; ++end) {
+            used += top_count[end];
+            if (top_first[end] != nullptr) reading[live++] = {top_first[end], room + used};
+        }
+        while (live > 0) {
+            for (int j = 0; j < live;) {
+                Reading& r = reading[j];
+                IndexNode* n = r.at;
+                *--r.to = {key_in(n), n};
+                r.at = n->right;
+                if (r.at != nullptr) {
+                    __builtin_prefetch(r.at);
+                    ++j;
+                } else {
+                    r = reading[--live];
+                }
+            }
+        }
+        Sorting* from = room;
+        auto by_key = [](const Sorting& a, const Sorting& b) { return a.key < b.key; };
+        for (; d < end; ++d) {  // each bucket sorted by the bits below its top ones, stably
+            Sorting* last = from + top_count[d];
+            if (!std::is_sorted(from, last, by_key)) std::stable_sort(from, last, by_key);
+            for (Sorting* p = from; p < last; ++p) link_next(&l, p->node);
+            from = last;
+        }
+    }
+    *l.link = nullptr;
+    looking_ahead[band][slot] = true;
+}
+
+// Walks a large tree linked by order_large, clearing the look-ahead links behind it.
+static void walk_looking_ahead(IndexNode* root, void (*visit)(const IndexNode*, void*), void* context) {
+    IndexNode* asked[LookAhead / 2] = {};  // nodes asked for, whose texts are asked for next
+    std::uint32_t i = 0;
+    for (IndexNode* n = root; n != nullptr; n = n->right, ++i) {
+        IndexNode*& slot = asked[i % (LookAhead / 2)];
+        if (slot != nullptr) {
+            __builtin_prefetch(reinterpret_cast<const void*>(slot->value));
+            __builtin_prefetch(reinterpret_cast<const void*>(slot->key));
+        }
+        slot = n->left;
+        if (slot != nullptr) __builtin_prefetch(slot);
+        n->left = nullptr;
+        visit(n, context);
+    }
 }
 
 /* ==== text keys: an array sort ==== */
@@ -432,18 +509,26 @@ void walk_tree(int band, int slot, void (*visit)(const IndexNode*, void*), void*
         if (!in_log_order[band][slot]) break;
         order_batch(band, slot);
     }
+    if (looking_ahead[band][slot]) {
+        looking_ahead[band][slot] = false;  // the walk leaves a plain tree behind
+        walk_looking_ahead(run.index[band][slot], visit, context);
+        return;
+    }
     walk_in_order(run.index[band][slot], visit, context);
 }
 
 void forget_order() {
     std::fill(&in_log_order[0][0], &in_log_order[0][0] + BandCount * SlotCount, false);
+    std::fill(&looking_ahead[0][0], &looking_ahead[0][0] + BandCount * SlotCount, false);
     member_count = 0;
 }
 
 void index_order_reset() {
     for (Level*& lv : levels) lv = nullptr;
-    lsd_first = lsd_last = nullptr;
     batch = spare = nullptr;
+    top_first = nullptr;
+    top_count = nullptr;
+    group_room = nullptr;
     forget_order();
 }
 
@@ -464,7 +549,7 @@ void order_index() {
             } else if (by_text) {
                 order_by_text(root);
             } else if (st->unsorted) {
-                order_by_integer(root, st);
+                order_large(band, slot, st);
             } else if (warnings_on()) {    // a log already in this tree's order
                 finish({*root, nullptr});  // repeat counts sit in `left`
             }
@@ -479,6 +564,12 @@ void order_index() {
 
 void order_all_trees() {
     order_index();
+    for (int band = 0; band < BandCount; ++band)
+        for (int slot = first_slot(); slot <= last_slot(); ++slot) {
+            if (!looking_ahead[band][slot]) continue;  // a plain tree, for walk_in_order
+            for (IndexNode* n = run.index[band][slot]; n != nullptr; n = n->right) n->left = nullptr;
+            looking_ahead[band][slot] = false;
+        }
     for (int band = 0; band < BandCount; ++band)
         for (int slot = first_slot(); slot <= last_slot(); ++slot) {
             if (!in_log_order[band][slot]) continue;
