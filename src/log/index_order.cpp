@@ -22,7 +22,7 @@
 #include "log/station_index.h"
 #include "run/messages.h"
 
-/* ==== integer keys: a stable radix sort of the chain ==== */
+/* ==== integer keys: a stable radix sort of a chain ==== */
 
 // Each node's key sits in its `left` link while the tree is ordered.
 static std::uint64_t key_in(const IndexNode* n) { return reinterpret_cast<std::uintptr_t>(n->left); }
@@ -33,9 +33,9 @@ struct Chain {
 
 // A most-significant-digit radix sort of a chain whose keys lie in [low, low + span]:
 // the nodes go to buckets by their top digit, and each bucket is sorted in turn by the
-// digits below. The chain is read in memory order on the first level, which is where a
-// large log spends its time. Each level takes at least 7 bits off the span, so the
-// recursion is at most 10 levels deep, whatever the log.
+// digits below. It needs no memory per entry, and it sorts what does not fit the room of
+// a large tree's groups (a bucket of thousands of equal keys). Each level takes at least
+// 7 bits off the span, so the recursion is at most 10 levels deep, whatever the log.
 static constexpr int MaxLevels = 10;
 static constexpr int MaxDigitBits = 16;
 static constexpr int SmallChain = 32;  // sorted by insertion
