@@ -336,13 +336,13 @@ static void order_by_text(IndexNode** root) {
 
 /* ==== small trees: a batch at a time, as they are written ==== */
 
-// A letter-grouped log has hundreds of small trees whose chains lie interleaved over the
-// whole pool, so following one chain misses the cache at every node. So the chains of a
-// batch of trees are read at many points at once, and the misses overlap; the trees are
-// then sorted as arrays of records, in the cache. A batch is made when its first tree is
-// about to be walked, and the walk takes the entries from the records, in their order;
-// the chains themselves stay in log order (and can be batched again), unless every tree
-// is to be put in order for good (order_all_trees).
+// A letter-grouped log has hundreds of small trees, and following one tree's chain in a
+// large log would miss the cache at every node. So the nodes of a batch of trees are
+// read straight through their blocks into arrays of records, and the trees are sorted
+// there, in the cache. A batch is made when its first tree is about to be walked, and
+// the walk takes the entries from the records, in their order, asking for the texts
+// ahead; the chains themselves stay in log order (and can be batched again), unless
+// every tree is to be put in order for good (order_all_trees).
 struct Record {
     std::uint64_t order;        // the integer key, or the text order's prefix
     std::uintptr_t key, value;  // the entry's, as the walk shows them
