@@ -7,8 +7,8 @@
 // at a time as the reports come to them, sorted there (a radix sort on the
 // integer keys; a byte radix sort on 8-byte prefixes for the text orders, the
 // full comparison breaking ties), and walked from the records. Larger trees
-// are relinked in order where they lie: time keys and the NOASCII order by a
-// stable radix sort of the chain itself, which needs no memory per entry, the
+// are relinked in order where they lie: time keys and the NOASCII order dealt
+// into buckets by their top bits and sorted a group of buckets at a time, the
 // text orders through an array of prefixes. NOASCII is a total preorder only
 // while the suffix ranks of a tree lie within 32767 of each other (lower-case
 // and 8-bit suffixes can wrap past that); such a tree is built as the search
@@ -34,8 +34,9 @@ struct Chain {
 // A most-significant-digit radix sort of a chain whose keys lie in [low, low + span]:
 // the nodes go to buckets by their top digit, and each bucket is sorted in turn by the
 // digits below. It needs no memory per entry, and it sorts what does not fit the room of
-// a large tree's groups (a bucket of thousands of equal keys). Each level takes at least
-// 7 bits off the span, so the recursion is at most 10 levels deep, whatever the log.
+// a large tree's groups (a bucket of thousands of equal keys), whose keys are already in
+// their `left` links. Each level takes at least 7 bits off the span, so the recursion is
+// at most 10 levels deep, whatever the log.
 static constexpr int MaxLevels = 10;
 static constexpr int MaxDigitBits = 16;
 static constexpr int SmallChain = 32;  // sorted by insertion
@@ -91,10 +92,6 @@ static Chain insertion_sort(IndexNode* head, bool reversed) {
 // knows it by `reversed`.
 static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low, std::uint64_t span,
                         int depth, bool reversed) {
-    if (depth == 0 && (count <= SmallChain || span == 0)) {
-        for (IndexNode* n = head; n != nullptr; n = n->right)
-            n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(integer_key(n->key)));
-    }
     if (span == 0) {  // one key: log order is the order
         Chain out{nullptr, nullptr};
         while (head != nullptr) {
@@ -129,7 +126,6 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
     std::fill(lv->count, lv->count + buckets, 0u);
     for (IndexNode* n = head; n != nullptr;) {
         IndexNode* next = n->right;
-        if (depth == 0) n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(integer_key(n->key)));
         std::uint32_t d = std::uint32_t((key_in(n) - low) >> shift);
         if (lv->first[d] == nullptr) lv->last[d] = n;
         n->right = lv->first[d];
@@ -221,7 +217,7 @@ static void order_large(int band, int slot, const TreeStats* st) {
     std::fill(top_count, top_count + buckets, 0u);
     IndexNode* const* blocks = tree_blocks(band, slot);
     for (std::uint32_t i = 0; i < st->count; ++i) {  // each bucket: its entries in reverse log order
-        IndexNode* n = blocks[i / NodesPerBlock] + i % NodesPerBlock;
+        IndexNode* n = tree_entry(blocks, i);
         std::uint64_t k = integer_key(n->key);
         n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(k));
         std::uint32_t d = std::uint32_t((k - st->low) >> shift);
@@ -378,11 +374,9 @@ static void gather(bool by_text) {
         Record* to = batch + members[j].first;
         std::uint32_t count = members[j].count;
         for (std::uint32_t i = 0; i < count; ++i) {
-            IndexNode* n = blocks[i / NodesPerBlock] + i % NodesPerBlock;
-            if (texts && i + Ahead < count) {
-                const IndexNode* later = blocks[(i + Ahead) / NodesPerBlock] + (i + Ahead) % NodesPerBlock;
-                __builtin_prefetch(reinterpret_cast<const void*>(later->key));
-            }
+            IndexNode* n = tree_entry(blocks, i);
+            if (texts && i + Ahead < count)
+                __builtin_prefetch(reinterpret_cast<const void*>(tree_entry(blocks, i + Ahead)->key));
             const char* call = reinterpret_cast<const char*>(n->key);
             bool whole = false;
             std::uint64_t order = by_text ? text_order_prefix(call, from_right, &whole) : integer_key(n->key);

@@ -68,8 +68,7 @@ static int order_of(const char* a, const char* b) {
 }
 
 static IndexNode* entry_of(int tree, std::uint32_t entry) {
-    IndexNode* const* blocks = tree_blocks(tree / SlotCount, tree % SlotCount);
-    return blocks[entry / NodesPerBlock] + entry % NodesPerBlock;
+    return tree_entry(tree_blocks(tree / SlotCount, tree % SlotCount), entry);
 }
 
 static void grow(RepeatTable* t) {

@@ -70,6 +70,10 @@ const TreeStats* tree_stats(int band, int slot);
 /// i % NodesPerBlock of block i / NodesPerBlock.
 constexpr std::uint32_t NodesPerBlock = PoolBlock / sizeof(IndexNode);
 IndexNode* const* tree_blocks(int band, int slot);
+/// Entry `i` (counted from 0, in log order) of the tree whose blocks are `blocks`.
+inline IndexNode* tree_entry(IndexNode* const* blocks, std::uint32_t i) {
+    return blocks[i / NodesPerBlock] + i % NodesPerBlock;
+}
 /// The integer that orders an entry under time keys or NOASCII: the time key; or 0 for a
 /// remark line and 1 + the packed prefix and suffix ranks for a callsign.
 std::uint64_t integer_key(std::uintptr_t key);

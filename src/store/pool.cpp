@@ -20,7 +20,7 @@ void* pool_alloc(std::uint16_t size) {
     std::uint32_t rounded = (std::uint32_t(size) + PoolAlign - 1) & ~std::uint32_t(PoolAlign - 1);
     if (rounded > PoolBlock) rounded = PoolBlock;
     if (rounded > pool_left) {
-        void* block = dos_heap_block(PoolBlock);
+        void* block = pool_block();
         if (block == nullptr) return nullptr;
         run.pool_next = static_cast<unsigned char*>(block);
         pool_left = PoolBlock;
