@@ -148,6 +148,9 @@ std::vector<Entry> shaped_log(const std::string& shape_name, std::uint32_t flags
         } else if (calls == "0x80") {  // 0x80 packs like the end of a callsign
             call =
                 std::string(1, pick("JQ")) + "A1A" + std::string(rng() % 3, '\x80') + (rng() % 2 ? "B" : "");
+        } else if (calls == "long") {  // 7 to 9 characters, many alike in their first 8
+            call = std::string("JA1AB") + pick("CD") + (rng() % 4 ? "/" : "") + pick("12") +
+                   (rng() % 2 ? std::string(1, pick("0P")) : "");
         } else if (calls == "short") {
             call = std::string(rng() % 5, 'A');
             for (char& c : call)
@@ -219,10 +222,11 @@ Outcome file_all(const std::vector<Entry>& log, bool reference, bool settled = f
 }
 
 TEST_F(IndexTest, FilesExactlyAsTheReferenceSearchTrees) {
-    const char* shapes[] = {"shuffled",     "sorted",         "reverse",         "runs",         "turn",
-                            "repeats",      "repeats sorted", "repeats reverse", "repeats turn", "mixed",
-                            "mixed sorted", "8-bit",          "8-bit reverse",   "0x80",         "short",
-                            "short sorted", "repeats runs"};
+    const char* shapes[] = {"shuffled",      "sorted",  "reverse",        "runs",
+                            "turn",          "repeats", "repeats sorted", "repeats reverse",
+                            "repeats turn",  "mixed",   "mixed sorted",   "8-bit",
+                            "8-bit reverse", "0x80",    "short",          "short sorted",
+                            "repeats runs",  "long"};
     const std::uint32_t orders[] = {0, opt::CALLORDER, opt::CALLORDER | opt::CALLRIGHT,
                                     opt::CALLORDER | opt::NOASCII};
     for (const char* shape : shapes)
@@ -238,6 +242,21 @@ TEST_F(IndexTest, FilesExactlyAsTheReferenceSearchTrees) {
                 EXPECT_EQ(got.warnings, want.warnings);
                 EXPECT_EQ(file_all(log, false, true).walks, want.walks);
             }
+}
+
+// Hundreds of entries of one callsign in a shuffled tree: a count past what a short slot
+// holds moves on to a long one.
+TEST_F(IndexTest, CountsClassesOfHundredsOfEntries) {
+    for (std::uint32_t order : {opt::CALLORDER, opt::CALLORDER | opt::NOASCII}) {
+        SCOPED_TRACE(order);
+        run.options = order;
+        std::vector<Entry> log = shaped_log("repeats", run.options, 2000, 3);
+        for (Entry& e : log) e.band = e.slot = 1;
+        Outcome want = file_all(log, true);
+        Outcome got = file_all(log, false);
+        EXPECT_EQ(got.warnings, want.warnings);
+        EXPECT_EQ(got.walks, want.walks);
+    }
 }
 
 // A tree larger than a batch is sorted by another path, and a bucket of more equal keys

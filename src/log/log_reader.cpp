@@ -6,11 +6,13 @@
 // key copied before the band is looked up.
 #include "log/log_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "dos/file_name.h"
 #include "dos/text_stream.h"
+#include "log/repeat_table.h"
 #include "log/station_index.h"
 #include "run/messages.h"
 #include "run/run_state.h"
@@ -30,6 +32,7 @@ struct ReaderState {
     int call_column;            // -1 until the first data line
     std::uint32_t filed_count;  // for the progress marks; never wraps
     int remark_slot;            // letter group for remark lines: the last data line's
+    const TextIn* in;
 };
 
 static std::size_t skip_space(const char* line, std::size_t len, std::size_t i) {
@@ -69,20 +72,23 @@ int band_from_word(const char* word, std::size_t n) {
 
 // The letter slot of a callsign word: its letter is the character before its first "/",
 // or its last character. Under letter grouping a lower-case letter files under its
-// capital, and anything but a letter makes the line invalid.
-static int letter_slot(const char* word, std::size_t n, const char* line) {
+// capital, and anything but a letter makes the line invalid: NoSlot.
+static constexpr int NoSlot = -1000;
+static int slot_of_word(const char* word, std::size_t n) {
     const char* slash = static_cast<const char*>(std::memchr(word, '/', n));
     std::size_t at = slash != nullptr ? std::size_t(slash - word) : n;
     bool grouped = !has_option(opt::NOLAST);
-    if (at == 0) {
-        if (grouped) fail_invalid_line(line);
-        return 0;
-    }
+    if (at == 0) return grouped ? NoSlot : 0;
     char letter = word[at - 1];
     if (!grouped) return std::int8_t(static_cast<unsigned char>(letter)) - 64;
     letter = ascii_upper(letter);
-    if (letter < 'A' || letter > 'Z') fail_invalid_line(line);
-    return letter - 64;
+    return letter < 'A' || letter > 'Z' ? NoSlot : letter - 64;
+}
+
+static int letter_slot(const char* word, std::size_t n, const char* line) {
+    int slot = slot_of_word(word, n);
+    if (slot == NoSlot) fail_invalid_line(line);
+    return slot;
 }
 
 static std::uintptr_t time_key(const char* line, std::size_t len) {
@@ -91,6 +97,34 @@ static std::uintptr_t time_key(const char* line, std::size_t len) {
     std::uint32_t b = std::uint32_t(std::int32_t(read_number_field(line, len, 4)));
     std::uint32_t c = std::uint32_t(std::int32_t(read_number_field(line, len, 8)));
     return a * 1000000u + b * 10000u + c;
+}
+
+// On a large log a repeat count costs a trip to memory for the callsign's table; the
+// next line is looked at before this one is filed, so that the trip for it is under way
+// while this line is counted and stored. Only a guess at what the line will file: the
+// line itself is read again as usual, and a line this reads wrongly only waits longer.
+static void expect_next_line(const ReaderState* st, const char* next, std::size_t avail) {
+    std::size_t len = std::min(avail, std::size_t(PieceMax));
+    const auto* end = static_cast<const char*>(std::memchr(next, '\n', len));
+    if (end == nullptr || st->call_column < 0 || next[0] == 'm' || next[0] == ';') return;
+    len = std::size_t(end - next);
+    const Columns& col = st->layout == Layout::Wide ? WideColumns : NarrowColumns;
+    const char* w;
+    std::size_t n = read_word_field(next, len, std::size_t(st->call_column), &w);
+    int slot = slot_of_word(w, n);
+    if (slot == NoSlot) return;
+    int band = 0;
+    if (!has_option(opt::NOBAND)) {
+        const char* bw;
+        std::size_t bn = read_word_field(next, len, col.band, &bw);
+        band = band_from_word(bw, bn);
+    }
+    char call[PieceMax + 1];
+    const auto* slash = static_cast<const char*>(std::memchr(w, '/', n));
+    n = slash != nullptr ? std::size_t(slash - w) : n;
+    std::memcpy(call, w, n);
+    call[n] = '\0';
+    expect_repeat(band * SlotCount + (has_option(opt::NOLAST) ? 0 : slot), call);
 }
 
 // Reads one line's fields and files it, or passes over it.
@@ -140,6 +174,11 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
             }
         }
     }
+    if (key != 0 && has_option(opt::CALLORDER) && warnings_on()) {
+        const char* next;
+        std::size_t avail = text_ahead(st->in, &next);
+        expect_next_line(st, next, avail);
+    }
     insert_entry(band, slot, key, value);
     if (run.base_name[0] != '\0' && ++st->filed_count % 20 == 0) std::fputc('o', stderr);
 }
@@ -151,7 +190,7 @@ void read_log() {
     const char* name = named ? run.input_name : "stdin";
     if (in == nullptr) fail_file(name);
     if (named) std::fprintf(stderr, "Reading %s\n", run.input_name);
-    ReaderState st = {Layout::Undecided, -1, 0, 1};
+    ReaderState st = {Layout::Undecided, -1, 0, 1, in};
     Piece piece;
     for (int got; (got = text_read(in, &piece)) != 0;) {
         if (got < 0) fail_file(name);

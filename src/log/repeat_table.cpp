@@ -1,17 +1,24 @@
-// Counting repeated callsigns: for each tree an open-addressing hash of the
-// first entry of each class of equal callsigns. Classes are equal texts in
-// the text orders and equal prefix and suffix ranks under NOASCII, which is
-// what compare_calls counts as 0. A slot holds, in 8 bytes, the entry's number
-// in its tree and 32 bits of its hash, so that slots of other classes are
-// passed over and a table grows without touching the entries; a large log's
-// probes then cost one cache line each. The count of a class lives in its
-// first entry's `left` link, which a chain in log order does not use. One
-// table a tree keeps each table small and its growth cheap.
+// Counting repeated callsigns: for each tree an open-addressing hash of its
+// classes of equal callsigns. Classes are equal texts in the text orders and
+// equal prefix and suffix ranks under NOASCII, which is what compare_calls
+// counts as 0.
+//
+// A slot is 8 bytes in one of two forms. Most classes are short: a callsign
+// of at most 7 characters, or any NOASCII class, fits in the slot's low 56
+// bits exactly, and the top byte counts its entries so far (1 to 255). A
+// repeat of a short class then costs the one cache line of its slot, which
+// the reader asks for a line ahead (expect_repeat). Any other class (a longer
+// callsign, or a class past 255 entries) is long: the slot holds the number
+// of one of its entries in the tree and 24 bits of its hash, the top byte 0,
+// and that entry's `left` link holds the count; its text is compared to tell
+// the class. One table a tree keeps each table small and its growth cheap.
 //
 // Many logs arrive sorted by callsign, or against it, and then every class of
 // a tree is one run of entries: while a tree's keys only ever rise (or only
 // fall) a new key is either that of the last entry or new to the tree, and no
-// table is needed. A tree gets its table when its keys first turn back.
+// table is needed; the count of a class then lives in its first entry's
+// `left` link, which a chain in log order does not use. A tree gets its table
+// when its keys first turn back.
 #include "log/repeat_table.h"
 
 #include <cstdlib>
@@ -22,10 +29,10 @@
 #include "log/station_index.h"
 #include "run/messages.h"
 
-// A slot: the entry's number in its tree, plus 1 (0: a free slot), and its class's hash.
-struct Slot {
-    std::uint32_t entry, hash;
-};
+using Slot = std::uint64_t;  // 0: a free slot
+static constexpr Slot Low56 = (Slot(1) << 56) - 1;
+static constexpr Slot OneMore = Slot(1) << 56;  // one more entry in a short slot
+static constexpr std::uint32_t ShortMost = 255;
 
 struct RepeatTable {
     Slot* slots;
@@ -42,22 +49,46 @@ static const char* key_of(const IndexNode* n) { return reinterpret_cast<const ch
 static std::uint32_t count_of(const IndexNode* n) {
     return std::uint32_t(reinterpret_cast<std::uintptr_t>(n->left));
 }
-
-static std::uint32_t hash_of(const char* call) {
-    std::uint64_t h = 0x9E3779B97F4A7C15u;
-    if (has_option(opt::NOASCII)) {
-        h ^= noascii_class(call);
-    } else {
-        for (const char* p = call; *p != '\0'; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 0x100000001B3u;
-    }
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9u;
-    return std::uint32_t(h ^ (h >> 32));
+static void set_count(IndexNode* n, std::uint32_t count) {
+    n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(count));
 }
 
-static bool same_class(const char* a, const char* b) {
-    if (has_option(opt::NOASCII)) return noascii_class(a) == noascii_class(b);
-    return std::strcmp(a, b) == 0;
+// A callsign's class as the table sees it: its short form, when it has one, and a hash,
+// the same whichever form the class's slot has.
+struct ClassKey {
+    bool short_form;
+    Slot low;  // the short form: the NOASCII class, or the callsign's bytes, the first lowest
+    std::uint64_t hash;
+};
+
+static std::uint64_t mix(std::uint64_t h) {
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9u;
+    return h ^ h >> 29;
+}
+
+static ClassKey class_key(const char* call) {
+    if (has_option(opt::NOASCII)) {
+        Slot c = noascii_class(call);
+        return {true, c, mix(c)};
+    }
+    Slot k = 0;  // a callsign has no NUL byte, so its bytes tell its length too
+    for (int i = 0; i < 8; ++i) {
+        if (call[i] == '\0') return {true, k, mix(k)};
+        if (i == 7) break;
+        k |= Slot(static_cast<unsigned char>(call[i])) << (8 * i);
+    }
+    std::uint64_t h = 0xCBF29CE484222325u;
+    for (const char* p = call; *p != '\0'; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 0x100000001B3u;
+    return {false, 0, mix(h)};
+}
+
+static bool is_short(Slot s) { return s >= OneMore; }
+static Slot long_slot(std::uint64_t hash, std::uint32_t entry) { return (hash >> 40) << 32 | (entry + 1); }
+static std::uint32_t entry_in(Slot s) { return std::uint32_t(s) - 1; }
+
+static IndexNode* entry_of(int tree, std::uint32_t entry) {
+    return tree_entry(tree_blocks(tree / SlotCount, tree % SlotCount), entry);
 }
 
 // A total order of the keys in which equal means the same class.
@@ -67,18 +98,20 @@ static int order_of(const char* a, const char* b) {
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-static IndexNode* entry_of(int tree, std::uint32_t entry) {
-    return tree_entry(tree_blocks(tree / SlotCount, tree % SlotCount), entry);
+// Where the probe for a slot of tree `tree` starts.
+static std::uint64_t hash_of_slot(int tree, Slot s) {
+    if (is_short(s)) return mix(s & Low56);
+    return class_key(key_of(entry_of(tree, entry_in(s)))).hash;
 }
 
-static void grow(RepeatTable* t) {
+static void grow(RepeatTable* t, int tree) {
     std::uint32_t bigger = t->capacity == 0 ? 16 : t->capacity * 2;
     auto* slots = static_cast<Slot*>(dos_heap_calloc(bigger, sizeof(Slot)));
     if (slots == nullptr) fail_memory();
     for (std::uint32_t i = 0; i < t->capacity; ++i) {
-        if (t->slots[i].entry == 0) continue;
-        std::uint32_t at = t->slots[i].hash & (bigger - 1);
-        while (slots[at].entry != 0) at = (at + 1) & (bigger - 1);
+        if (t->slots[i] == 0) continue;
+        std::uint32_t at = std::uint32_t(hash_of_slot(tree, t->slots[i])) & (bigger - 1);
+        while (slots[at] != 0) at = (at + 1) & (bigger - 1);
         slots[at] = t->slots[i];
     }
     dos_heap_free(t->slots);
@@ -93,13 +126,12 @@ void clear_repeats() {
     }
 }
 
-// Enters a class's first entry, which is not yet in the table.
-static void enter(RepeatTable* t, std::uint32_t entry, std::uint32_t h) {
-    if ((t->used + 1) * 4 > t->capacity * 3) grow(t);
-    std::uint32_t at = h & (t->capacity - 1);
-    while (t->slots[at].entry != 0) at = (at + 1) & (t->capacity - 1);
-    t->slots[at] = {entry + 1, h};
-    ++t->used;
+// A slot for a class that is not yet in the table: `first`, its entry number `entry`,
+// and `count` entries so far.
+static Slot new_slot(const ClassKey& c, IndexNode* first, std::uint32_t entry, std::uint32_t count) {
+    if (c.short_form && count <= ShortMost) return Slot(count) << 56 | c.low;
+    set_count(first, count);
+    return long_slot(c.hash, entry);
 }
 
 // The keys of the tree turned back: its classes so far, one run each, go into its table.
@@ -107,7 +139,13 @@ static void enter(RepeatTable* t, std::uint32_t entry, std::uint32_t h) {
 static void build_table(RepeatTable* t, int tree, std::uint32_t filed) {
     for (std::uint32_t i = 0; i < filed; ++i) {
         IndexNode* n = entry_of(tree, i);
-        if (n->key != 0 && n->left != nullptr) enter(t, i, hash_of(key_of(n)));
+        if (n->key == 0 || n->left == nullptr) continue;
+        if ((t->used + 1) * 4 > t->capacity * 3) grow(t, tree);
+        ClassKey c = class_key(key_of(n));
+        std::uint32_t at = std::uint32_t(c.hash) & (t->capacity - 1);
+        while (t->slots[at] != 0) at = (at + 1) & (t->capacity - 1);
+        t->slots[at] = new_slot(c, n, i, count_of(n));
+        ++t->used;
     }
     t->direction = Hashed;
 }
@@ -119,7 +157,7 @@ static std::int64_t count_in_run(RepeatTable* t, IndexNode* node) {
         if (c == 0) {
             t->last = node;
             std::uint32_t earlier = count_of(t->run);
-            t->run->left = reinterpret_cast<IndexNode*>(std::uintptr_t(earlier + 1));
+            set_count(t->run, earlier + 1);
             return earlier;
         }
         std::int8_t way = c > 0 ? 1 : -1;
@@ -127,8 +165,14 @@ static std::int64_t count_in_run(RepeatTable* t, IndexNode* node) {
         t->direction = way;
     }
     t->last = t->run = node;
-    node->left = reinterpret_cast<IndexNode*>(std::uintptr_t(1));
+    set_count(node, 1);
     return 0;
+}
+
+void expect_repeat(int tree, const char* call) {
+    const RepeatTable* t = &tables[tree];
+    if (t->direction == Hashed)
+        __builtin_prefetch(&t->slots[std::uint32_t(class_key(call).hash) & (t->capacity - 1)]);
 }
 
 std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {
@@ -138,20 +182,27 @@ std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {
         if (k >= 0) return std::uint32_t(k);
         build_table(t, tree, entry);
     }
-    if ((t->used + 1) * 4 > t->capacity * 3) grow(t);
+    if ((t->used + 1) * 4 > t->capacity * 3) grow(t, tree);
     const char* call = key_of(node);
-    std::uint32_t h = hash_of(call);
-    std::uint32_t at = h & (t->capacity - 1);
-    for (; t->slots[at].entry != 0; at = (at + 1) & (t->capacity - 1)) {
-        if (t->slots[at].hash != h) continue;
-        IndexNode* first = entry_of(tree, t->slots[at].entry - 1);
-        if (!same_class(key_of(first), call)) continue;
-        std::uint32_t earlier = count_of(first);
-        first->left = reinterpret_cast<IndexNode*>(std::uintptr_t(earlier + 1));
+    ClassKey c = class_key(call);
+    Slot tag = long_slot(c.hash, 0) & ~Slot(0xFFFFFFFFu);
+    std::uint32_t at = std::uint32_t(c.hash) & (t->capacity - 1);
+    for (; t->slots[at] != 0; at = (at + 1) & (t->capacity - 1)) {
+        Slot& s = t->slots[at];
+        if (is_short(s)) {
+            if (!c.short_form || (s & Low56) != c.low) continue;
+            std::uint32_t earlier = std::uint32_t(s >> 56);
+            s = earlier < ShortMost ? s + OneMore : new_slot({false, 0, c.hash}, node, entry, earlier + 1);
+            return earlier;
+        }
+        if ((s & ~Slot(0xFFFFFFFFu)) != tag) continue;
+        IndexNode* holder = entry_of(tree, entry_in(s));
+        if (order_of(key_of(holder), call) != 0) continue;
+        std::uint32_t earlier = count_of(holder);
+        set_count(holder, earlier + 1);
         return earlier;
     }
-    t->slots[at] = {entry + 1, h};
+    t->slots[at] = new_slot(c, node, entry, 1);
     ++t->used;
-    node->left = reinterpret_cast<IndexNode*>(std::uintptr_t(1));
     return 0;
 }

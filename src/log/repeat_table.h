@@ -11,6 +11,10 @@
 void clear_repeats();
 /// The number of entries of tree `tree` (band × 27 + slot) filed before `node`, its entry
 /// number `entry` (counted from 0), whose key compares equal to node->key (not null), and
-/// counts `node` among them. The first node of each class keeps the class's count in its
-/// `left` link. Ends the run with fail_memory when the heap refuses a larger table.
+/// counts `node` among them. Counts may be kept in the `left` links of the tree's nodes,
+/// which a chain in log order does not use. Ends the run with fail_memory when the heap
+/// refuses a larger table.
 std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node);
+/// Says that `call` (not null) will soon be counted in tree `tree`, so that the part of its
+/// table it needs can be on its way from memory meanwhile. Changes no count.
+void expect_repeat(int tree, const char* call);
