@@ -174,7 +174,7 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
             }
         }
     }
-    if (key != 0 && has_option(opt::CALLORDER) && warnings_on()) {
+    if (key != 0 && has_option(opt::CALLORDER) && warnings_on() && repeat_tables_built()) {
         const char* next;
         std::size_t avail = text_ahead(st->in, &next);
         expect_next_line(st, next, avail);

@@ -44,6 +44,7 @@ struct RepeatTable {
 };
 static constexpr std::int8_t Hashed = 2;
 static RepeatTable tables[BandCount * SlotCount];
+static bool any_table;  // some tree has its table
 
 static const char* key_of(const IndexNode* n) { return reinterpret_cast<const char*>(n->key); }
 static std::uint32_t count_of(const IndexNode* n) {
@@ -124,6 +125,7 @@ void clear_repeats() {
         dos_heap_free(t.slots);
         t = RepeatTable{};
     }
+    any_table = false;
 }
 
 // A slot for a class that is not yet in the table: `first`, its entry number `entry`,
@@ -148,6 +150,7 @@ static void build_table(RepeatTable* t, int tree, std::uint32_t filed) {
         ++t->used;
     }
     t->direction = Hashed;
+    any_table = true;
 }
 
 // While the keys of a tree run one way: the count, or -1 once they have turned back.
@@ -168,6 +171,8 @@ static std::int64_t count_in_run(RepeatTable* t, IndexNode* node) {
     set_count(node, 1);
     return 0;
 }
+
+bool repeat_tables_built() { return any_table; }
 
 void expect_repeat(int tree, const char* call) {
     const RepeatTable* t = &tables[tree];

@@ -20,10 +20,10 @@ static const char
     EmsMemoryText[] =  // EMSメモリオーバー (-NOEMSでお試しください) ; one space before the newline
     "\n%s: EMS\x83\x81\x83\x82\x83\x8a\x83I\x81[\x83o\x81[ "
     "(-NOEMS\x82\xc5\x82\xa8\x8e\x8e\x82\xb5\x82\xad\x82\xbe\x82\xb3\x82\xa2) \n";
-static const char DuplicateText[] =  // 重複コールサイン
-    "\n%s: \x8f"
+static const char DuplicateText[] =  // 重複コールサイン: between the program's name and the callsign
+    ": \x8f"
     "d\x95\xa1\x83R\x81[\x83\x8b\x83T\x83"
-    "C\x83\x93: %s\n";
+    "C\x83\x93: ";
 static const char DuplicateBandText[] =  // no leading newline: the report is written after reading
     "%s: \x8f"
     "d\x95\xa1\x83R\x81[\x83\x8b\x83T\x83"
@@ -50,7 +50,15 @@ void fail_ems_memory() {
     dos_exit(-1);
 }
 
-void warn_duplicate(const char* call) { std::fprintf(stderr, DuplicateText, run.program_name, call); }
+// A merged log repeats callsigns by the hundred thousand: the warning goes out in its
+// pieces, which costs a fraction of formatting it.
+void warn_duplicate(const char* call) {
+    std::fputc('\n', stderr);
+    std::fputs(run.program_name, stderr);
+    std::fputs(DuplicateText, stderr);
+    std::fputs(call, stderr);
+    std::fputc('\n', stderr);
+}
 
 void warn_duplicate_band(const char* call, int band) {
     std::fprintf(stderr, DuplicateBandText, run.program_name, call, BandTable[band].name);
