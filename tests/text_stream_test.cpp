@@ -52,6 +52,25 @@ TEST(TextIn, ReadsPiecesAsDosReadsAText) {
     }
 }
 
+// Lines are scanned many bytes at a time: a special byte or a newline at any place in
+// a line, on either side of where one scan step ends and the next begins, with the
+// input ending soon after the line or going on.
+TEST(TextIn, FindsSpecialBytesAnywhereInALine) {
+    for (std::string next : {std::string("next\n"), std::string(40, 'n') + "\n"})
+        for (std::size_t k = 0; k < 40; ++k) {
+            SCOPED_TRACE(std::to_string(k) + " then " + next);
+            std::string x(40, 'x'), before(k, 'x'), after = "\n" + next;
+            EXPECT_EQ(pieces_of(before + after), (std::vector<std::string>{before + "\n", next}));
+            EXPECT_EQ(pieces_of(x.substr(0, k) + "\r" + x.substr(k) + after),
+                      (std::vector<std::string>{x + "\n", next}));
+            std::vector<std::string> to_ctrl_z;
+            if (k > 0) to_ctrl_z.push_back(before);
+            EXPECT_EQ(pieces_of(x.substr(0, k) + "\x1a" + x.substr(k) + after), to_ctrl_z);
+            EXPECT_EQ(pieces_of(x.substr(0, k) + std::string(1, '\0') + x.substr(k) + after),
+                      (std::vector<std::string>{before + "\n", next}));
+        }
+}
+
 TEST(TextOut, WritesEachNewlineAsCrLfAndCatchesAFullDisk) {
     std::string dir = make_work_dir();
     TextOut* out = text_create((dir + "/OUT.TXT").c_str());

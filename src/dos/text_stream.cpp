@@ -6,7 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +94,30 @@ static bool plain_bytes(const char* p, std::size_t n) {
     return true;
 }
 
+// The common line: the newline within the first n bytes at p, when none of the bytes
+// before it is special; else null. Sixteen bytes at a time where the host has the
+// instructions, since every line of the log passes here.
+static char* plain_line(char* p, std::size_t n) {
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i newline = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), ctrl_z = _mm_set1_epi8(0x1A);
+    const __m128i nul = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        auto ends = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline)));
+        auto special = unsigned(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, ctrl_z)), _mm_cmpeq_epi8(v, nul))));
+        if (ends != 0) {
+            unsigned at = unsigned(std::countr_zero(ends));
+            return (special & ((1u << at) - 1)) == 0 ? p + i + at : nullptr;
+        }
+        if (special != 0) return nullptr;
+    }
+#endif
+    auto* nl = static_cast<char*>(std::memchr(p + i, '\n', n - i));
+    return nl != nullptr && plain_bytes(p + i, std::size_t(nl - (p + i))) ? nl : nullptr;
+}
+
 int text_read(TextIn* in, Piece* piece) {
     if (in->ended) return 0;
     if (!fill(in)) return -1;
@@ -96,8 +125,8 @@ int text_read(TextIn* in, Piece* piece) {
     // handed out in place, its newline turned into the terminating zero.
     char* p = in->buf + in->pos;
     std::size_t avail = in->len - in->pos;
-    auto* nl = static_cast<char*>(std::memchr(p, '\n', avail < PieceMax ? avail : PieceMax));
-    if (nl != nullptr && plain_bytes(p, std::size_t(nl - p))) {
+    char* nl = plain_line(p, avail < PieceMax ? avail : PieceMax);
+    if (nl != nullptr) {
         *nl = '\0';
         *piece = {p, std::size_t(nl - p), true};
         in->pos += std::size_t(nl - p) + 1;

@@ -50,14 +50,26 @@ void fail_ems_memory() {
     dos_exit(-1);
 }
 
-// A merged log repeats callsigns by the hundred thousand: the warning goes out in its
-// pieces, which costs a fraction of formatting it.
+// A merged log repeats callsigns by the hundred thousand: the warning is put together
+// here and goes out in one write to the stream, a fraction of the cost of formatting it.
 void warn_duplicate(const char* call) {
-    std::fputc('\n', stderr);
-    std::fputs(run.program_name, stderr);
-    std::fputs(DuplicateText, stderr);
-    std::fputs(call, stderr);
-    std::fputc('\n', stderr);
+    char text[1 + NameBuffer + sizeof DuplicateText + PieceMax + 1];
+    std::size_t n = 0;
+    auto put = [&](const char* s, std::size_t len) {
+        std::memcpy(text + n, s, len);
+        n += len;
+    };
+    std::size_t call_len = std::strlen(call);  // a word of a log line: at most PieceMax bytes
+    if (call_len > PieceMax) {
+        std::fprintf(stderr, "\n%s%s%s\n", run.program_name, DuplicateText, call);
+        return;
+    }
+    put("\n", 1);
+    put(run.program_name, strnlen(run.program_name, NameBuffer - 1));
+    put(DuplicateText, sizeof DuplicateText - 1);
+    put(call, call_len);
+    put("\n", 1);
+    std::fwrite(text, 1, n, stderr);
 }
 
 void warn_duplicate_band(const char* call, int band) {
