@@ -282,14 +282,22 @@ static void order_large(int band, int slot, const TreeStats* st) {
 }
 
 // Walks a large tree linked by order_large, clearing the look-ahead links behind it.
+// Only what the walk's reader will read is asked for, so that the few requests to memory
+// a core keeps under way are not spent on the rest: the multi-band report reads the
+// callsigns, the check lists the texts, which are whole log lines of two cache lines
+// under BODYLINE.
 static void walk_looking_ahead(IndexNode* root, void (*visit)(const IndexNode*, void*), void* context) {
+    bool calls_read = has_option(opt::MULTIQSO);
+    bool texts_read = !calls_read && run.ems_pages == 0;  // texts in expanded memory are copied out
+    bool long_texts = has_option(opt::BODYLINE);
     IndexNode* asked[LookAhead / 2] = {};  // nodes asked for, whose texts are asked for next
     std::uint32_t i = 0;
     for (IndexNode* n = root; n != nullptr; n = n->right, ++i) {
         IndexNode*& slot = asked[i % (LookAhead / 2)];
         if (slot != nullptr) {
-            __builtin_prefetch(reinterpret_cast<const void*>(slot->value));
-            __builtin_prefetch(reinterpret_cast<const void*>(slot->key));
+            if (texts_read) __builtin_prefetch(reinterpret_cast<const void*>(slot->value));
+            if (texts_read && long_texts) __builtin_prefetch(reinterpret_cast<const void*>(slot->value + 64));
+            if (calls_read) __builtin_prefetch(reinterpret_cast<const void*>(slot->key));
         }
         slot = n->left;
         if (slot != nullptr) __builtin_prefetch(slot);
