@@ -30,6 +30,10 @@ TEST(Messages, EachWritesItsExactBytesAndEndsOrGoesOn) {
         {"duplicate", [] { warn_duplicate("QA1ABC"); }, sjis("\nMESKAR: 重複コールサイン: QA1ABC\n"), 0},
         {"duplicate band", [] { warn_duplicate_band("QA1ABC", 2); },
          sjis("MESKAR: 重複コールサイン: QA1ABC (3.5 MHz)\n"), 0},
+        {"duplicate longer than a line", [] { warn_duplicate(std::string(300, 'Q').c_str()); },
+         sjis("\nMESKAR: 重複コールサイン: ") + std::string(300, 'Q') + "\n", 0},
+        {"duplicate band longer than a line", [] { warn_duplicate_band(std::string(300, 'Q').c_str(), 2); },
+         sjis("MESKAR: 重複コールサイン: ") + std::string(300, 'Q') + " (3.5 MHz)\n", 0},
         {"file",
          [] {
              errno = ENOENT;

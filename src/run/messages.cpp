@@ -24,10 +24,6 @@ static const char DuplicateText[] =  // 重複コールサイン: between the pr
     ": \x8f"
     "d\x95\xa1\x83R\x81[\x83\x8b\x83T\x83"
     "C\x83\x93: ";
-static const char DuplicateBandText[] =  // no leading newline: the report is written after reading
-    "%s: \x8f"
-    "d\x95\xa1\x83R\x81[\x83\x8b\x83T\x83"
-    "C\x83\x93: %s (%s MHz)\n";
 
 void fail_file(const char* name) {
     int err = errno;
@@ -50,28 +46,38 @@ void fail_ems_memory() {
     dos_exit(-1);
 }
 
-// A merged log repeats callsigns by the hundred thousand: the warning is put together
-// here and goes out in one write to the stream, a fraction of the cost of formatting it.
-void warn_duplicate(const char* call) {
-    char text[1 + NameBuffer + sizeof DuplicateText + PieceMax + 1];
+// A merged log repeats callsigns by the hundred thousand: a warning is put together here
+// and goes out in one write to the stream, a fraction of the cost of formatting it. The
+// warnings of the reading start a line of their own, after the progress marks; those of
+// the multi-band report (written after reading) name the band.
+static void write_duplicate(bool own_line, const char* call, const char* band) {
+    const char* start = own_line ? "\n" : "";
+    std::size_t call_len = std::strlen(call);  // a word of a log line: at most PieceMax bytes
+    if (call_len > PieceMax || (band != nullptr && std::strlen(band) > 8)) {
+        std::fprintf(stderr, "%s%s%s%s%s%s%s\n", start, run.program_name, DuplicateText, call,
+                     band != nullptr ? " (" : "", band != nullptr ? band : "",
+                     band != nullptr ? " MHz)" : "");
+        return;
+    }
+    char text[1 + NameBuffer + sizeof DuplicateText + PieceMax + 16];
     std::size_t n = 0;
     auto put = [&](const char* s, std::size_t len) {
         std::memcpy(text + n, s, len);
         n += len;
     };
-    std::size_t call_len = std::strlen(call);  // a word of a log line: at most PieceMax bytes
-    if (call_len > PieceMax) {
-        std::fprintf(stderr, "\n%s%s%s\n", run.program_name, DuplicateText, call);
-        return;
-    }
-    put("\n", 1);
+    put(start, std::strlen(start));
     put(run.program_name, strnlen(run.program_name, NameBuffer - 1));
     put(DuplicateText, sizeof DuplicateText - 1);
     put(call, call_len);
+    if (band != nullptr) {
+        put(" (", 2);
+        put(band, std::strlen(band));
+        put(" MHz)", 5);
+    }
     put("\n", 1);
     std::fwrite(text, 1, n, stderr);
 }
 
-void warn_duplicate_band(const char* call, int band) {
-    std::fprintf(stderr, DuplicateBandText, run.program_name, call, BandTable[band].name);
-}
+void warn_duplicate(const char* call) { write_duplicate(true, call, nullptr); }
+
+void warn_duplicate_band(const char* call, int band) { write_duplicate(false, call, BandTable[band].name); }
