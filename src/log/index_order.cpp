@@ -216,9 +216,10 @@ static void order_large(int band, int slot, const TreeStats* st) {
     std::fill(top_first, top_first + buckets, nullptr);
     std::fill(top_count, top_count + buckets, 0u);
     IndexNode* const* blocks = tree_blocks(band, slot);
+    bool keys_kept = integer_keys_kept();
     for (std::uint32_t i = 0; i < st->count; ++i) {  // each bucket: its entries in reverse log order
         IndexNode* n = tree_entry(blocks, i);
-        std::uint64_t k = integer_key(n->key);
+        std::uint64_t k = keys_kept ? key_in(n) : integer_key(n->key);
         n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(k));
         std::uint32_t d = std::uint32_t((k - st->low) >> shift);
         n->right = top_first[d];
@@ -552,8 +553,8 @@ void order_index() {
                 order_by_text(root);
             } else if (st->unsorted) {
                 order_large(band, slot, st);
-            } else if (warnings_on()) {    // a log already in this tree's order
-                finish({*root, nullptr});  // repeat counts sit in `left`
+            } else if (warnings_on() || integer_keys_kept()) {  // a log already in this tree's order
+                finish({*root, nullptr});                       // repeat counts or keys sit in `left`
             }
         }
     clear_repeats();                  // counting is over: its tables make room for the batch

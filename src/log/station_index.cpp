@@ -57,7 +57,7 @@ std::uint64_t integer_key(std::uintptr_t key) {
 }
 
 // Keeps a tree's statistics as entries arrive, while each is at hand.
-static void note_key(TreeStats* st, std::uintptr_t key) {
+static std::uint64_t note_key(TreeStats* st, std::uintptr_t key) {
     std::uint64_t k = integer_key(key);
     if (st->count == 1) *st = TreeStats{1, false, k, k, k, 32767, -32768};
     st->unsorted = st->unsorted || k < st->last;
@@ -69,6 +69,7 @@ static void note_key(TreeStats* st, std::uintptr_t key) {
         st->low_suffix = std::min(st->low_suffix, suffix);
         st->high_suffix = std::max(st->high_suffix, suffix);
     }
+    return k;
 }
 
 void clear_index() {
@@ -103,6 +104,10 @@ bool warnings_on() {
     return has_option(opt::CALLORDER) && (run.options & (opt::NOWARN | opt::MULTIQSO)) == 0;
 }
 
+bool integer_keys_kept() {
+    return (!has_option(opt::CALLORDER) || has_option(opt::NOASCII)) && !warnings_on();
+}
+
 void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) {
     if (reference_index) return reference_insert_entry(band, slot, key, value);
     IndexNode** root = tree_root(band, slot);
@@ -115,7 +120,12 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
         for (std::uint32_t k = count_repeats(band * SlotCount + slot, entry, node); k > 0; --k)
             warn_duplicate(call);
     }
-    if (!has_option(opt::CALLORDER) || has_option(opt::NOASCII)) note_key(&stats[band][slot], key);
+    if (!has_option(opt::CALLORDER) || has_option(opt::NOASCII)) {
+        std::uint64_t k = note_key(&stats[band][slot], key);
+        // Kept in the link a chain in log order does not use, so that ordering a large
+        // tree need not work the key out again from its text.
+        if (integer_keys_kept()) node->left = reinterpret_cast<IndexNode*>(std::uintptr_t(k));
+    }
     IndexNode*& tail = tails[band][slot];
     if (*root == nullptr)
         *root = node;

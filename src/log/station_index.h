@@ -82,6 +82,9 @@ std::uint64_t integer_key(std::uintptr_t key);
 IndexNode** tree_root(int band, int slot);
 /// Whether filing warns about repeated callsigns in this run.
 bool warnings_on();
+/// Whether, until the index is ordered, each node's `left` link holds its integer_key:
+/// in the integer orders, when no repeat counts need the link.
+bool integer_keys_kept();
 
 /// Calls visit(node, context) for every entry of the tree in order: ascending keys,
 /// equal keys in log order. Takes no stack per level, so a chain of any length is
