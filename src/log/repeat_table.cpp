@@ -85,8 +85,25 @@ static ClassKey class_key(const char* call) {
 }
 
 static bool is_short(Slot s) { return s >= OneMore; }
-static Slot long_slot(std::uint64_t hash, std::uint32_t entry) { return (hash >> 40) << 32 | (entry + 1); }
+static Slot hash_tag(std::uint64_t hash) { return (hash >> 40) << 32; }  // a long slot's upper half
+static Slot long_slot(std::uint64_t hash, std::uint32_t entry) { return hash_tag(hash) | (entry + 1); }
 static std::uint32_t entry_in(Slot s) { return std::uint32_t(s) - 1; }
+static Slot tag_in(Slot s) { return s & ~Slot(0xFFFFFFFFu); }
+
+// Where a probe for `hash` starts in `capacity` slots, and the slot after `at`.
+static std::uint32_t probe_start(std::uint64_t hash, std::uint32_t capacity) {
+    return std::uint32_t(hash) & (capacity - 1);
+}
+static std::uint32_t probe_next(std::uint32_t at, std::uint32_t capacity) {
+    return (at + 1) & (capacity - 1);
+}
+
+// Puts `s` in the first free slot from where `hash` starts.
+static void place(Slot* slots, std::uint32_t capacity, std::uint64_t hash, Slot s) {
+    std::uint32_t at = probe_start(hash, capacity);
+    while (slots[at] != 0) at = probe_next(at, capacity);
+    slots[at] = s;
+}
 
 static IndexNode* entry_of(int tree, std::uint32_t entry) {
     return tree_entry(tree_blocks(tree / SlotCount, tree % SlotCount), entry);
@@ -99,7 +116,7 @@ static int order_of(const char* a, const char* b) {
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-// Where the probe for a slot of tree `tree` starts.
+// The hash of the class that a slot of tree `tree` holds.
 static std::uint64_t hash_of_slot(int tree, Slot s) {
     if (is_short(s)) return mix(s & Low56);
     return class_key(key_of(entry_of(tree, entry_in(s)))).hash;
@@ -109,12 +126,8 @@ static void grow(RepeatTable* t, int tree) {
     std::uint32_t bigger = t->capacity == 0 ? 16 : t->capacity * 2;
     auto* slots = static_cast<Slot*>(dos_heap_calloc(bigger, sizeof(Slot)));
     if (slots == nullptr) fail_memory();
-    for (std::uint32_t i = 0; i < t->capacity; ++i) {
-        if (t->slots[i] == 0) continue;
-        std::uint32_t at = std::uint32_t(hash_of_slot(tree, t->slots[i])) & (bigger - 1);
-        while (slots[at] != 0) at = (at + 1) & (bigger - 1);
-        slots[at] = t->slots[i];
-    }
+    for (std::uint32_t i = 0; i < t->capacity; ++i)
+        if (t->slots[i] != 0) place(slots, bigger, hash_of_slot(tree, t->slots[i]), t->slots[i]);
     dos_heap_free(t->slots);
     t->slots = slots;
     t->capacity = bigger;
@@ -144,9 +157,7 @@ static void build_table(RepeatTable* t, int tree, std::uint32_t filed) {
         if (n->key == 0 || n->left == nullptr) continue;
         if ((t->used + 1) * 4 > t->capacity * 3) grow(t, tree);
         ClassKey c = class_key(key_of(n));
-        std::uint32_t at = std::uint32_t(c.hash) & (t->capacity - 1);
-        while (t->slots[at] != 0) at = (at + 1) & (t->capacity - 1);
-        t->slots[at] = new_slot(c, n, i, count_of(n));
+        place(t->slots, t->capacity, c.hash, new_slot(c, n, i, count_of(n)));
         ++t->used;
     }
     t->direction = Hashed;
@@ -176,8 +187,7 @@ bool repeat_tables_built() { return any_table; }
 
 void expect_repeat(int tree, const char* call) {
     const RepeatTable* t = &tables[tree];
-    if (t->direction == Hashed)
-        __builtin_prefetch(&t->slots[std::uint32_t(class_key(call).hash) & (t->capacity - 1)]);
+    if (t->direction == Hashed) __builtin_prefetch(&t->slots[probe_start(class_key(call).hash, t->capacity)]);
 }
 
 std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {
@@ -190,9 +200,8 @@ std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {
     if ((t->used + 1) * 4 > t->capacity * 3) grow(t, tree);
     const char* call = key_of(node);
     ClassKey c = class_key(call);
-    Slot tag = long_slot(c.hash, 0) & ~Slot(0xFFFFFFFFu);
-    std::uint32_t at = std::uint32_t(c.hash) & (t->capacity - 1);
-    for (; t->slots[at] != 0; at = (at + 1) & (t->capacity - 1)) {
+    std::uint32_t at = probe_start(c.hash, t->capacity);
+    for (; t->slots[at] != 0; at = probe_next(at, t->capacity)) {
         Slot& s = t->slots[at];
         if (is_short(s)) {
             if (!c.short_form || (s & Low56) != c.low) continue;
@@ -200,7 +209,7 @@ std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {
             s = earlier < ShortMost ? s + OneMore : new_slot({false, 0, c.hash}, node, entry, earlier + 1);
             return earlier;
         }
-        if ((s & ~Slot(0xFFFFFFFFu)) != tag) continue;
+        if (tag_in(s) != hash_tag(c.hash)) continue;
         IndexNode* holder = entry_of(tree, entry_in(s));
         if (order_of(key_of(holder), call) != 0) continue;
         std::uint32_t earlier = count_of(holder);
