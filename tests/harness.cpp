@@ -91,6 +91,7 @@ RunResult run_program(const RunSpec& job) {
             if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(124);
         }
         alarm(unsigned(job.timeout_s));
+        setenv("LC_ALL", job.locale.c_str(), 1);
         if (job.stack_kb > 0) {
             struct rlimit rl = {rlim_t(job.stack_kb) * 1024, rlim_t(job.stack_kb) * 1024};
             if (setrlimit(RLIMIT_STACK, &rl) != 0) _exit(122);
@@ -173,5 +174,5 @@ std::string usage_text(const std::string& program) {
                 "その他のオプション:\n"
                 " -STDOUT, -NOLAST, -CALLORDER, -CALLRIGHT, -MODES, -PORTABLE,\n"
                 " -BODYLINE, -REMARK, -ZEROPOINT, -NOASCII, -JAJHJR, -NOWARN,\n"
-                " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS\n");
+                " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS, -UTF8\n");
 }

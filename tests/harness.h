@@ -32,6 +32,7 @@ struct RunSpec {
     bool close_stdout = false;         // run with standard output closed
     long memory_mb = 0;                // 0: no address-space limit
     int timeout_s = 240;               // the run is killed (SIGALRM) after this
+    std::string locale = "C";          // LC_ALL of the run: bytes compared do not follow the machine
 };
 
 /// A run of `program args...` in `dir`, to adjust before run_program.

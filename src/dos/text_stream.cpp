@@ -3,6 +3,7 @@
 #include "dos/text_stream.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,14 +58,14 @@ TextIn* text_open_read(const char* name) {
 
 TextIn* text_stdin() { return start_input(STDIN_FILENO); }
 
-// Keeps at least a whole piece's worth of bytes ahead of pos, unless the input ends
-// first: moves what is left to the front and reads behind it. False on a read error.
-static bool fill(TextIn* in) {
-    if (in->at_eof || in->len - in->pos > PieceMax) return true;
+// Keeps more than `want` bytes ahead of pos, unless the input ends first: moves what is
+// left to the front and reads behind it. False on a read error.
+static bool fill_to(TextIn* in, std::size_t want) {
+    if (in->at_eof || in->len - in->pos > want) return true;
     std::memmove(in->buf, in->buf + in->pos, in->len - in->pos);
     in->len -= in->pos;
     in->pos = 0;
-    while (!in->at_eof && in->len <= PieceMax) {
+    while (!in->at_eof && in->len <= want) {
         ssize_t n = read(in->fd, in->buf + in->len, sizeof in->buf - 1 - in->len);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
@@ -71,6 +73,15 @@ static bool fill(TextIn* in) {
         in->len += std::size_t(n);
     }
     return true;
+}
+
+// At least a whole piece's worth of bytes ahead.
+static bool fill(TextIn* in) { return fill_to(in, PieceMax); }
+
+std::ptrdiff_t text_peek(TextIn* in, std::size_t want, const char** at) {
+    if (!fill_to(in, std::min(want, TextInRoom) - (want > 0 ? 1 : 0))) return -1;
+    *at = in->buf + in->pos;
+    return std::ptrdiff_t(in->len - in->pos);
 }
 
 // A word of eight bytes has a zero byte: the classic test, exact for every byte value.
@@ -300,3 +311,11 @@ void text_reset() {
 }
 
 bool dos_stdin_is_terminal() { return isatty(STDIN_FILENO) != 0; }
+
+bool dos_terminal_utf8() {
+    if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+    const char* set = nl_langinfo(CODESET);
+    bool utf8 = set != nullptr && (same_word_ascii(set, "UTF-8") || same_word_ascii(set, "UTF8"));
+    std::setlocale(LC_CTYPE, "C");  // nothing else of the run follows the locale
+    return utf8;
+}

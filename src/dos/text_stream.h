@@ -17,8 +17,8 @@ struct TextIn {
     bool ended;   // a Ctrl-Z was met, or the end of input after the last byte
     bool at_eof;  // the descriptor has nothing more to give
     std::size_t pos, len;
-    char piece[PieceMax + 1];  // a piece assembled byte by byte
-    char buf[(1 << 18) + PieceMax + 1];
+    char piece[PieceMax + 1];            // a piece assembled byte by byte
+    char buf[(1 << 18) + PieceMax + 1];  // TextInRoom and a piece
 };
 
 /// One read of the log: its text, NUL-terminated, without the newline that ended it. A NUL
@@ -52,6 +52,14 @@ inline std::size_t text_ahead(const TextIn* in, const char** at) {
     *at = in->buf + in->pos;
     return in->len - in->pos;
 }
+/// The log's bytes as they stand (carriage returns, Ctrl-Z and all), for readers of
+/// formats that count bytes: reads until at least `want` bytes (at most the buffer's
+/// room, TextInRoom) lie ahead unless the input ends first. Returns how many lie ahead at
+/// *at, or -1 with errno set when a read fails.
+inline constexpr std::size_t TextInRoom = 1 << 18;
+std::ptrdiff_t text_peek(TextIn* in, std::size_t want, const char** at);
+/// Passes over n of the bytes that lie ahead.
+inline void text_skip(TextIn* in, std::size_t n) { in->pos += n; }
 /// Closes a log file; standard input is left open.
 void text_close_read(TextIn* in);
 
@@ -85,3 +93,6 @@ void text_reset();
 
 /// True when standard input is an interactive device.
 bool dos_stdin_is_terminal();
+/// True when the host's terminal convention is UTF-8: the character set of the locale
+/// that the environment names. The program itself keeps running in the C locale.
+bool dos_terminal_utf8();

@@ -12,6 +12,7 @@
 
 #include "dos/file_name.h"
 #include "dos/text_stream.h"
+#include "log/log_import.h"
 #include "log/repeat_table.h"
 #include "log/station_index.h"
 #include "run/messages.h"
@@ -32,7 +33,8 @@ struct ReaderState {
     int call_column;            // -1 until the first data line
     std::uint32_t filed_count;  // for the progress marks; never wraps
     int remark_slot;            // letter group for remark lines: the last data line's
-    const TextIn* in;
+    const TextIn* in;           // null when the lines are converted from another format
+    std::uint64_t skipped;      // contacts of such a log that gave no line
 };
 
 static std::size_t skip_space(const char* line, std::size_t len, std::size_t i) {
@@ -174,7 +176,8 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
             }
         }
     }
-    if (key != 0 && has_option(opt::CALLORDER) && warnings_on() && repeat_tables_built()) {
+    if (key != 0 && st->in != nullptr && has_option(opt::CALLORDER) && warnings_on() &&
+        repeat_tables_built()) {
         const char* next;
         std::size_t avail = text_ahead(st->in, &next);
         expect_next_line(st, next, avail);
@@ -190,13 +193,26 @@ void read_log() {
     const char* name = named ? run.input_name : "stdin";
     if (in == nullptr) fail_file(name);
     if (named) std::fprintf(stderr, "Reading %s\n", run.input_name);
-    ReaderState st = {Layout::Undecided, -1, 0, 1, in};
+    ReaderState st = {Layout::Undecided, -1, 0, 1, in, 0};
     Piece piece;
-    for (int got; (got = text_read(in, &piece)) != 0;) {
-        if (got < 0) fail_file(name);
-        take_line(&st, piece.text, piece.len);
+    LogFormat format = detect_log_format(in);
+    if (format == LogFormat::Fixed) {
+        for (int got; (got = text_read(in, &piece)) != 0;) {
+            if (got < 0) fail_file(name);
+            take_line(&st, piece.text, piece.len);
+        }
+    } else {
+        ImportState imp;
+        import_start(&imp, format, 0, true);
+        st.in = nullptr;  // what lies ahead is not in fixed columns: no guess at the next line
+        for (int got; (got = import_read(&imp, in, &piece)) != 0;) {
+            if (got < 0) fail_file(name);
+            take_line(&st, piece.text, piece.len);
+        }
+        st.skipped = imp.skipped;
     }
     text_close_read(in);
     order_index();
     std::fputc('\n', stderr);
+    if (st.skipped > 0) report_skipped(st.skipped);
 }

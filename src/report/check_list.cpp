@@ -27,12 +27,16 @@ static void print_entry(const IndexNode* node, void*) {
     bool body = has_option(opt::BODYLINE);
     if (!body && run.group_count % n == 0) {
         if (run.group_count == 0 && !has_option(opt::NOLAST)) {
-            char index[5];
-            if (has_option(opt::OLDINDEX))  // the Shift-JIS full-width capital, then ": "
-                std::snprintf(index, sizeof index, "%c%c: ", char(0x82), char(0x5F + run.letter));
-            else
+            char index[8];
+            std::size_t k = 4;
+            if (has_option(opt::OLDINDEX)) {  // the full-width capital, then ": "; two columns wide
+                k = fullwidth_letter(index, run.letter, has_option(opt::UTF8));
+                index[k++] = ':';
+                index[k++] = ' ';
+            } else {
                 std::snprintf(index, sizeof index, "[%c] ", char(64 + run.letter));
-            out_write(out, index, 4);
+            }
+            out_write(out, index, k);
         } else {
             out_write(out, "    ", 4);
         }

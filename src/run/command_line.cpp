@@ -9,6 +9,7 @@
 
 #include "dos/file_name.h"
 #include "dos/text_stream.h"
+#include "run/messages.h"
 #include "run/run_state.h"
 
 struct OptionWord {
@@ -26,7 +27,7 @@ static constexpr OptionWord OptionTable[] = {
     {"REMARK", opt::REMARK, -1},     {"ZEROPOINT", opt::ZEROPOINT, -1}, {"NOASCII", opt::NOASCII, -1},
     {"JAJHJR", opt::JAJHJR, -1},     {"NOWARN", opt::NOWARN, -1},       {"OLDHEADER", opt::OLDHEADER, -1},
     {"OLDINDEX", opt::OLDINDEX, -1}, {"MULTIQSO", opt::MULTIQSO, -1},   {"NOEMS", opt::NOEMS, -1},
-    {"EMSDEBUG", opt::EMSDEBUG, -1},
+    {"EMSDEBUG", opt::EMSDEBUG, -1}, {"UTF8", opt::UTF8, -1},
 };
 
 static constexpr std::uint32_t ModePreset[] = {
@@ -37,24 +38,27 @@ static constexpr std::uint32_t ModePreset[] = {
     0x0020800F,  // FENRO: STDOUT NOLAST NOBAND CALLORDER NOASCII MULTIQSO
 };
 
-// The usage text in Shift-JIS; "%s" is the program's name.
-static const char UsageText[] =
-    "\x8eg\x82\xa2\x95\xfb: %s filename [Num [Len]]\n"  // 使い方
-    " Num: \x82P\x8ds\x82\xc9\x8f\x91\x82\xad\x8b\xc7\x90\x94 (TORVAK,MESKAR,FENRO)\n"
-    " Len: \x82P\x8b\xc7\x82\xa0\x82\xbd\x82\xe8\x82\xcc\x92\xb7\x82\xb3 (TORVAK,MESKAR,FENRO)\n"
-    "\x8a\xee\x96{\x83I\x83v\x83V\x83\x87\x83\x93:\n"  // 基本オプション
-    " -TORVAK, -MESKAR, -VEB, -FENRO\n"
-    "\x82\xbb\x82\xcc\x91\xbc\x82\xcc\x83I\x83v\x83V\x83\x87\x83\x93:\n"  // その他のオプション
-    " -STDOUT, -NOLAST, -CALLORDER, -CALLRIGHT, -MODES, -PORTABLE,\n"
-    " -BODYLINE, -REMARK, -ZEROPOINT, -NOASCII, -JAJHJR, -NOWARN,\n"
-    " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS\n";
-
-void print_banner() { std::fprintf(stderr, "%s (TORVAK ver %s)\n\n", run.program_name, "1.1"); }
+void print_banner() { std::fprintf(stderr, "%s (TORVAK ver %s)\n\n", run.program_name, TORVAK_VERSION); }
 
 void print_usage() {
     print_banner();
-    std::fprintf(stderr, UsageText, run.program_name);
+    std::fprintf(stderr, own_text(Text::Usage, stderr_utf8()), run.program_name);
     dos_exit(-1);
+}
+
+void print_help(Text usage, Text help) {
+    // Read by a person at a terminal, like standard error: its encoding and its line ends.
+    bool utf8 = stderr_utf8();
+    std::printf(own_text(usage, utf8), run.program_name);
+    std::fputs(own_text(help, utf8), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail_file("stdout");
+    dos_exit(0);
+}
+
+void print_version() {
+    std::printf("%s (TORVAK) %s\n", run.program_name, TORVAK_VERSION);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail_file("stdout");
+    dos_exit(0);
 }
 
 Mode mode_from_name(const char* name) {
@@ -126,6 +130,8 @@ void parse_command_line(int argc, char** argv) {
     run.per_line = run.cell_width = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0) print_help(Text::Usage, Text::Help);
+        if (std::strcmp(arg, "--version") == 0) print_version();
         if (is_option(arg)) {
             if (!apply_option(arg + 1, &mode)) print_usage();
         } else if (run.base_name[0] == '\0') {

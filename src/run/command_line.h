@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "run/messages.h"
+
 enum Mode : std::int8_t { ModeTorvak = 0, ModeMeskar = 1, ModeVeb = 2, ModeFenro = 3 };
 
 /// The mode that an executable's name selects: MESKAR, VEB or FENRO ignoring case, else TORVAK.
@@ -13,7 +15,11 @@ bool apply_option(const char* word, Mode* mode);
 /// command line, prints the banner or the usage text, and sets the defaults of Num and Len.
 /// Does not return when the usage text is printed.
 void parse_command_line(int argc, char** argv);
-/// "<program> (TORVAK ver 1.1)" and a blank line on standard error.
+/// "<program> (TORVAK ver <version>)" and a blank line on standard error.
 void print_banner();
 /// The banner and the usage text, then exit -1.
 [[noreturn]] void print_usage();
+/// --help: a usage text and its English summary on standard output, then exit 0.
+[[noreturn]] void print_help(Text usage, Text help);
+/// --version: "<program> (TORVAK) <version>" on standard output, then exit 0.
+[[noreturn]] void print_version();

@@ -1,6 +1,7 @@
-// The diagnostics. The Japanese texts are written out as their Shift-JIS
-// bytes; a string literal is split wherever a hex escape would otherwise run
-// into a following hex digit.
+// The diagnostics and the program's own texts. The Japanese texts are kept
+// twice: as their Shift-JIS bytes, written out in hex (a string literal is
+// split wherever a hex escape would otherwise run into a following hex digit),
+// and as UTF-8, written as they read.
 #include "run/messages.h"
 
 #include <cerrno>
@@ -10,20 +11,139 @@
 #include "dos/text_stream.h"
 #include "run/run_state.h"
 
-// Starts with "\n": the reader's progress marks end no line, and the message
-// must not follow them on theirs.
-static const char InvalidLineText[] =
-    "\n%s: \x95s\x93\x96\x82\xc8\x8ds\x82\xc5\x82\xb7\x81"
-    "B\n%s\n";  // 不当な行です。
-static const char MemoryText[] = "\n%s: \x83\x81\x83\x82\x83\x8a\x83I\x81[\x83o\x81[\n";  // メモリオーバー
-static const char
-    EmsMemoryText[] =  // EMSメモリオーバー (-NOEMSでお試しください) ; one space before the newline
-    "\n%s: EMS\x83\x81\x83\x82\x83\x8a\x83I\x81[\x83o\x81[ "
-    "(-NOEMS\x82\xc5\x82\xa8\x8e\x8e\x82\xb5\x82\xad\x82\xbe\x82\xb3\x82\xa2) \n";
-static const char DuplicateText[] =  // 重複コールサイン: between the program's name and the callsign
-    ": \x8f"
-    "d\x95\xa1\x83R\x81[\x83\x8b\x83T\x83"
-    "C\x83\x93: ";
+struct OwnText {
+    const char* sjis;
+    const char* utf8;
+};
+
+// The English summary of --help, the same in both encodings.
+static const char HelpText[] =
+    "\n"
+    "Modes (the default is the name the program is called by):\n"
+    "  -TORVAK     check lists of the stations worked, one file per band\n"
+    "  -MESKAR     dupe sheets, one file per band\n"
+    "  -VEB        the whole log sorted by callsign\n"
+    "  -FENRO      the stations worked on two or more bands\n"
+    "Options:\n"
+    "  -STDOUT     with no log named, read standard input and write standard output\n"
+    "  -NOLAST     no grouping by the last letter of the callsign\n"
+    "  -NOBAND     all bands in one list (ALL)\n"
+    "  -CALLORDER  order by callsign instead of by time\n"
+    "  -CALLRIGHT  compare callsigns from their right-hand end\n"
+    "  -MODES      accepted; changes nothing\n"
+    "  -PORTABLE   print the \"/\" part of a callsign; cells of 10 characters\n"
+    "  -BODYLINE   print whole log lines, one a line, without headings\n"
+    "  -REMARK     with -BODYLINE and -NOBAND: keep the remark lines (m, ;)\n"
+    "  -ZEROPOINT  keep contacts worth 0 points\n"
+    "  -NOASCII    order by call area and prefix, then suffix\n"
+    "  -JAJHJR     accepted; changes nothing\n"
+    "  -NOWARN     no warnings of callsigns worked twice\n"
+    "  -OLDHEADER  dupe-sheet heading and footing\n"
+    "  -OLDINDEX   letter index as a full-width letter\n"
+    "  -MULTIQSO   the multi-band report instead of check lists\n"
+    "  -NOEMS      never use expanded memory\n"
+    "  -EMSDEBUG   expanded-memory figures and checks\n"
+    "  -UTF8       the program's own texts in UTF-8, reports included\n"
+    "Num is the number of stations a row, Len the characters a station.\n"
+    "A log is read in fixed columns, or as Cabrillo (START-OF-LOG:) or ADIF;\n"
+    "torvak-import converts Cabrillo and ADIF to fixed columns.\n"
+    "  --help      this text\n"
+    "  --version   the program's name and version\n";
+
+static const char ImportHelpText[] =
+    "\n"
+    "Converts a Cabrillo or ADIF log (FILE, or standard input) into the fixed-column\n"
+    "log that torvak, meskar, veb and fenro read, written to standard output.\n"
+    "  --call-field N  Cabrillo: the worked callsign is field N of a QSO: line,\n"
+    "                  counting the sent callsign as 1 (default: the first field\n"
+    "                  after the sent exchange)\n"
+    "  --help          this text\n"
+    "  --version       the program's name and version\n";
+
+static constexpr OwnText OwnTexts[] = {
+    // ORDER: Text
+    // The invalid-line message starts with "\n", like every message of the reading: the
+    // progress marks end no line, and the message must not follow them on theirs.
+    {"\n%s: \x95s\x93\x96\x82\xc8\x8ds\x82\xc5\x82\xb7\x81"
+     "B\n%s\n",
+     "\n%s: 不当な行です。\n%s\n"},
+    {"\n%s: \x83\x81\x83\x82\x83\x8a\x83I\x81[\x83o\x81[\n", "\n%s: メモリオーバー\n"},
+    // One space before the newline.
+    {"\n%s: EMS\x83\x81\x83\x82\x83\x8a\x83I\x81[\x83o\x81[ "
+     "(-NOEMS\x82\xc5\x82\xa8\x8e\x8e\x82\xb5\x82\xad\x82\xbe\x82\xb3\x82\xa2) \n",
+     "\n%s: EMSメモリオーバー (-NOEMSでお試しください) \n"},
+    {": \x8f"
+     "d\x95\xa1\x83R\x81[\x83\x8b\x83T\x83"
+     "C\x83\x93: ",
+     ": 重複コールサイン: "},
+    {"\x8eg\x82\xa2\x95\xfb: %s filename [Num [Len]]\n"
+     " Num: \x82P\x8ds\x82\xc9\x8f\x91\x82\xad\x8b\xc7\x90\x94 (TORVAK,MESKAR,FENRO)\n"
+     " Len: \x82P\x8b\xc7\x82\xa0\x82\xbd\x82\xe8\x82\xcc\x92\xb7\x82\xb3 (TORVAK,MESKAR,FENRO)\n"
+     "\x8a\xee\x96{\x83I\x83v\x83V\x83\x87\x83\x93:\n"
+     " -TORVAK, -MESKAR, -VEB, -FENRO\n"
+     "\x82\xbb\x82\xcc\x91\xbc\x82\xcc\x83I\x83v\x83V\x83\x87\x83\x93:\n"
+     " -STDOUT, -NOLAST, -CALLORDER, -CALLRIGHT, -MODES, -PORTABLE,\n"
+     " -BODYLINE, -REMARK, -ZEROPOINT, -NOASCII, -JAJHJR, -NOWARN,\n"
+     " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS, -UTF8\n",
+     "使い方: %s filename [Num [Len]]\n"
+     " Num: １行に書く局数 (TORVAK,MESKAR,FENRO)\n"
+     " Len: １局あたりの長さ (TORVAK,MESKAR,FENRO)\n"
+     "基本オプション:\n"
+     " -TORVAK, -MESKAR, -VEB, -FENRO\n"
+     "その他のオプション:\n"
+     " -STDOUT, -NOLAST, -CALLORDER, -CALLRIGHT, -MODES, -PORTABLE,\n"
+     " -BODYLINE, -REMARK, -ZEROPOINT, -NOASCII, -JAJHJR, -NOWARN,\n"
+     " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS, -UTF8\n"},
+    {HelpText, HelpText},
+    {"\x8eg\x82\xa2\x95\xfb: %s [--call-field N] [FILE]\n", "使い方: %s [--call-field N] [FILE]\n"},
+    {ImportHelpText, ImportHelpText},
+    {"%s: %s: Cabrillo\x82\xc5\x82\xe0"
+     "ADIF\x82\xc5\x82\xe0\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n",
+     "%s: %s: CabrilloでもADIFでもありません\n"},
+    {"\x8ds\x96\xda\x82\xf0\x94\xf2\x82\xce\x82\xb5\x82\xdc\x82\xb7: ", "行目を飛ばします: "},
+    {"\x94\xf2\x82\xce\x82\xb5\x82\xbd\x8c\xf0\x90M: ", "飛ばした交信: "},
+    {"\x92\xa0\x95[\x82\xc9\x82\xc8\x82\xa2\x83o\x83\x93\x83h\x82\xc5\x82\xb7", "帳票にないバンドです"},
+    {"\x8e\xfc\x94g\x90\x94\x82\xaa\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1", "周波数が読めません"},
+    {"\x83R\x81[\x83\x8b\x83T\x83"
+     "C\x83\x93\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1",
+     "コールサインがありません"},
+    {"\x83R\x81[\x83\x8b\x83T\x83"
+     "C\x83\x93\x82\xaa\x95s\x93\x96\x82\xc5\x82\xb7",
+     "コールサインが不当です"},
+    {"\x93\xfa\x95t\x82\xaa\x95s\x93\x96\x82\xc5\x82\xb7", "日付が不当です"},
+    {"\x8e\x9e\x8d\x8f\x82\xaa\x95s\x93\x96\x82\xc5\x82\xb7", "時刻が不当です"},
+    {"\x8d\x80\x96\xda\x82\xaa\x91\xab\x82\xe8\x82\xdc\x82\xb9\x82\xf1", "項目が足りません"},
+    {"\x8ds\x82\xaa\x92\xb7\x82\xb7\x82\xac\x82\xdc\x82\xb7", "行が長すぎます"},
+    {"\x92\xb7\x82\xb3\x82\xaa\x83t\x83@\x83"
+     "C\x83\x8b\x82\xcc\x8fI\x82\xed\x82\xe8\x82\xf0\x89z\x82\xa6\x82\xc4\x82\xa2\x82\xdc\x82\xb7",
+     "長さがファイルの終わりを越えています"},
+    {"<EOR>\x82\xaa\x82\xc8\x82\xa2\x82\xdc\x82\xdc\x8fI\x82\xed\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7",
+     "<EOR>がないまま終わっています"},
+};
+static_assert(sizeof OwnTexts / sizeof OwnTexts[0] == std::size_t(Text::Count));
+
+const char* own_text(Text id, bool utf8) {
+    const OwnText& t = OwnTexts[std::size_t(id)];
+    return utf8 ? t.utf8 : t.sjis;
+}
+
+bool stderr_utf8() { return run.terminal_utf8 || has_option(opt::UTF8); }
+
+// The full-width capitals follow each other in both encodings: Shift-JIS 0x82 0x60 is
+// the letter A, and UTF-8 EF BC A1 (U+FF21).
+std::size_t fullwidth_letter(char* out, int slot, bool utf8) {
+    if (!utf8) {
+        out[0] = char(0x82);
+        out[1] = char(0x5F + slot);
+        return 2;
+    }
+    out[0] = char(0xEF);
+    out[1] = char(0xBC);
+    out[2] = char(0xA0 + slot);
+    return 3;
+}
+
+static const char* err_text(Text id) { return own_text(id, stderr_utf8()); }
 
 void fail_file(const char* name) {
     int err = errno;
@@ -32,17 +152,17 @@ void fail_file(const char* name) {
 }
 
 void fail_invalid_line(const char* line) {
-    std::fprintf(stderr, InvalidLineText, run.program_name, line);
+    std::fprintf(stderr, err_text(Text::InvalidLine), run.program_name, line);
     dos_exit(-1);
 }
 
 void fail_memory() {
-    std::fprintf(stderr, MemoryText, run.program_name);
+    std::fprintf(stderr, err_text(Text::Memory), run.program_name);
     dos_exit(-1);
 }
 
 void fail_ems_memory() {
-    std::fprintf(stderr, EmsMemoryText, run.program_name);
+    std::fprintf(stderr, err_text(Text::EmsMemory), run.program_name);
     dos_exit(-1);
 }
 
@@ -52,14 +172,15 @@ void fail_ems_memory() {
 // the multi-band report (written after reading) name the band.
 static void write_duplicate(bool own_line, const char* call, const char* band) {
     const char* start = own_line ? "\n" : "";
-    std::size_t call_len = std::strlen(call);  // a word of a log line: at most PieceMax bytes
+    const char* said = err_text(Text::Duplicate);
+    std::size_t call_len = std::strlen(call), said_len = std::strlen(said);  // call: at most PieceMax bytes
     if (call_len > PieceMax || (band != nullptr && std::strlen(band) > 8)) {
-        std::fprintf(stderr, "%s%s%s%s%s%s%s\n", start, run.program_name, DuplicateText, call,
+        std::fprintf(stderr, "%s%s%s%s%s%s%s\n", start, run.program_name, said, call,
                      band != nullptr ? " (" : "", band != nullptr ? band : "",
                      band != nullptr ? " MHz)" : "");
         return;
     }
-    char text[1 + NameBuffer + sizeof DuplicateText + PieceMax + 16];
+    char text[1 + NameBuffer + 64 + PieceMax + 16];
     std::size_t n = 0;
     auto put = [&](const char* s, std::size_t len) {
         std::memcpy(text + n, s, len);
@@ -67,7 +188,7 @@ static void write_duplicate(bool own_line, const char* call, const char* band) {
     };
     put(start, std::strlen(start));
     put(run.program_name, strnlen(run.program_name, NameBuffer - 1));
-    put(DuplicateText, sizeof DuplicateText - 1);
+    put(said, said_len);
     put(call, call_len);
     if (band != nullptr) {
         put(" (", 2);
@@ -81,3 +202,13 @@ static void write_duplicate(bool own_line, const char* call, const char* band) {
 void warn_duplicate(const char* call) { write_duplicate(true, call, nullptr); }
 
 void warn_duplicate_band(const char* call, int band) { write_duplicate(false, call, BandTable[band].name); }
+
+void warn_skipped(std::uint64_t line, Text reason, bool own_line) {
+    std::fprintf(stderr, "%s%s: %llu%s%s\n", own_line ? "\n" : "", run.program_name,
+                 static_cast<unsigned long long>(line), err_text(Text::Skipped), err_text(reason));
+}
+
+void report_skipped(std::uint64_t count) {
+    std::fprintf(stderr, "%s: %s%llu\n", run.program_name, err_text(Text::SkipCount),
+                 static_cast<unsigned long long>(count));
+}

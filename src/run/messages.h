@@ -1,7 +1,49 @@
-// Every diagnostic of the program. Each begins with the program's name, so a
-// user who installed it under several names sees which one spoke. The texts
-// are Shift-JIS bytes; four of the operations end the run with status -1.
+// Every diagnostic of the program, and the one table of the program's own
+// texts. Each diagnostic begins with the program's name, so a user who
+// installed it under several names sees which one spoke. The texts are kept
+// in Shift-JIS and in UTF-8: standard error takes the terminal's encoding,
+// reports and standard output Shift-JIS unless the option UTF8 is given.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+/// The program's own texts with something beyond ASCII in them, or that are shown to
+/// the user in either encoding. "%s" in a text is the program's name unless said.
+enum class Text : std::uint8_t {
+    // ORDER: OwnTexts
+    InvalidLine,   // "%s: ... \n%s\n": the program, then the line
+    Memory,        //
+    EmsMemory,     //
+    Duplicate,     // between the program's name and the callsign
+    Usage,         // the usage text of the four modes
+    Help,          // the English summary that --help adds to the usage text
+    ImportUsage,   // the usage text of the converter
+    ImportHelp,    // its English summary
+    NotImported,   // a log given to the converter that is neither Cabrillo nor ADIF
+    Skipped,       // between the line number and the reason
+    SkipCount,     // before the number of contacts passed over
+    NoBand,        // reasons a contact of a Cabrillo or ADIF log is passed over
+    BadFrequency,  //
+    NoCall,        //
+    BadCall,       //
+    BadDate,       //
+    BadTime,       //
+    FewFields,     //
+    LongLine,      //
+    PastEnd,       //
+    NoEor,         //
+    Count
+};
+
+/// One of the program's own texts, in UTF-8 or in Shift-JIS.
+const char* own_text(Text id, bool utf8);
+/// Whether the program's own texts go to standard error in UTF-8: the terminal's
+/// locale says so (run.terminal_utf8), or the option UTF8 is given.
+bool stderr_utf8();
+/// Writes the full-width capital of a letter slot (1 to 26) to `out`, which holds at
+/// least 3 bytes; returns its length: 2 in Shift-JIS, 3 in UTF-8.
+std::size_t fullwidth_letter(char* out, int slot, bool utf8);
 
 /// "<program>: <name>: <system's text for errno>" on standard error, then exit -1.
 [[noreturn]] void fail_file(const char* name);
@@ -15,3 +57,8 @@
 void warn_duplicate(const char* call);
 /// A station worked again on a band it was already worked on; the run goes on.
 void warn_duplicate_band(const char* call, int band);
+/// A contact of a Cabrillo or ADIF log passed over, with the line it stands on and why
+/// (one of the reasons of Text); on a line of its own when `own_line`. The run goes on.
+void warn_skipped(std::uint64_t line, Text reason, bool own_line);
+/// How many contacts were passed over, once the log has been read.
+void report_skipped(std::uint64_t count);

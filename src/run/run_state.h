@@ -35,6 +35,7 @@ inline constexpr std::uint32_t OLDINDEX = 0x00100000;   // full-width letter ind
 inline constexpr std::uint32_t MULTIQSO = 0x00200000;   // the multi-band report
 inline constexpr std::uint32_t NOEMS = 0x00400000;      // never use expanded memory
 inline constexpr std::uint32_t EMSDEBUG = 0x00800000;   // expanded-memory figures, read-back checks
+inline constexpr std::uint32_t UTF8 = 0x01000000;       // the program's own texts in UTF-8 everywhere
 }  // namespace opt
 
 /* ==== bands ==== */
@@ -95,6 +96,7 @@ struct RunState {
     std::uint32_t options;          // opt:: bits
     std::int16_t per_line;          // Num: cells per row; 0 until set
     std::int16_t cell_width;        // Len: characters per cell; 0 until set
+    bool terminal_utf8;             // the locale's character set is UTF-8: so is standard error
     StationIndex index;
 
     std::uint16_t ems_pages;      // 0: texts in conventional memory
