@@ -37,6 +37,7 @@ TEST(Install, GivesTheProgramAndItsThreeModeNames) {
     }
     EXPECT_TRUE(file_exists(dir + "/LOG.XBL"));
     EXPECT_TRUE(file_exists(dir + "/LOG.ALD"));
+    EXPECT_TRUE(file_exists(prefix + "/bin/torvak-import"));
 }
 
 std::string repeats_log() {

@@ -40,6 +40,7 @@ std::string make_work_dir() {
     mkdir((dir + "/bin").c_str(), 0777);
     for (const char* name : {"torvak", "meskar", "veb", "fenro", "MESKAR.EXE"})
         if (symlink(TORVAK_BIN, (dir + "/bin/" + name).c_str()) != 0) std::abort();
+    if (symlink(TORVAK_IMPORT_BIN, (dir + "/bin/torvak-import").c_str()) != 0) std::abort();
     return dir;
 }
 
@@ -150,10 +151,10 @@ std::string narrow_line(const std::string& call, const std::string& band, int po
     return line;
 }
 
-std::string sjis(const std::string& utf8) {
-    iconv_t cd = iconv_open("SHIFT_JIS", "UTF-8");
+static std::string convert(const char* to, const char* from, const std::string& text) {
+    iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1)) std::abort();
-    std::string in = utf8, out(in.size() * 2 + 8, '\0');
+    std::string in = text, out(in.size() * 2 + 8, '\0');
     char* ip = in.data();
     char* op = out.data();
     std::size_t il = in.size(), ol = out.size();
@@ -163,16 +164,23 @@ std::string sjis(const std::string& utf8) {
     return out;
 }
 
+std::string sjis(const std::string& utf8) { return convert("SHIFT_JIS", "UTF-8", utf8); }
+
+std::string utf8_of_sjis(const std::string& sjis_bytes) { return convert("UTF-8", "SHIFT_JIS", sjis_bytes); }
+
 std::string usage_text(const std::string& program) {
-    return program + " (TORVAK ver 1.1)\n\n" +
-           sjis("使い方: " + program +
-                " filename [Num [Len]]\n"
-                " Num: １行に書く局数 (TORVAK,MESKAR,FENRO)\n"
-                " Len: １局あたりの長さ (TORVAK,MESKAR,FENRO)\n"
-                "基本オプション:\n"
-                " -TORVAK, -MESKAR, -VEB, -FENRO\n"
-                "その他のオプション:\n"
-                " -STDOUT, -NOLAST, -CALLORDER, -CALLRIGHT, -MODES, -PORTABLE,\n"
-                " -BODYLINE, -REMARK, -ZEROPOINT, -NOASCII, -JAJHJR, -NOWARN,\n"
-                " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS, -UTF8\n");
+    return program + " (TORVAK ver 1.1)\n\n" + sjis(usage_utf8(program));
+}
+
+std::string usage_utf8(const std::string& program) {
+    return std::string("使い方: " + program +
+                       " filename [Num [Len]]\n"
+                       " Num: １行に書く局数 (TORVAK,MESKAR,FENRO)\n"
+                       " Len: １局あたりの長さ (TORVAK,MESKAR,FENRO)\n"
+                       "基本オプション:\n"
+                       " -TORVAK, -MESKAR, -VEB, -FENRO\n"
+                       "その他のオプション:\n"
+                       " -STDOUT, -NOLAST, -CALLORDER, -CALLRIGHT, -MODES, -PORTABLE,\n"
+                       " -BODYLINE, -REMARK, -ZEROPOINT, -NOASCII, -JAJHJR, -NOWARN,\n"
+                       " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS, -UTF8\n");
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 /// A fresh temporary folder with bin/ holding the program under the names torvak,
-/// meskar, veb, fenro and MESKAR.EXE. Returns its path.
+/// meskar, veb, fenro and MESKAR.EXE, and the converter torvak-import. Returns its path.
 std::string make_work_dir();
 
 void write_file(const std::string& path, const std::string& bytes);
@@ -56,5 +56,9 @@ std::string narrow_line(const std::string& call, const std::string& band, int po
 
 /// The Shift-JIS bytes of a UTF-8 text, converted by the C library (not by the program).
 std::string sjis(const std::string& utf8);
+/// The UTF-8 text of Shift-JIS bytes, converted by the C library.
+std::string utf8_of_sjis(const std::string& sjis_bytes);
 /// The banner and usage text that `program` prints, built here from its readable form.
 std::string usage_text(const std::string& program);
+/// The usage text alone, in UTF-8.
+std::string usage_utf8(const std::string& program);

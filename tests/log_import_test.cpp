@@ -1,0 +1,421 @@
+// Logs of today's loggers (Cabrillo, ADIF): each must give exactly the reports
+// of the same contacts in fixed columns, in every mode, from a file and from
+// standard input; what cannot be converted is named, never lost in silence.
+// Also the encodings of the program's own texts and the GNU long options.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "run/messages.h"
+
+namespace {
+
+// A contact as the converter lays it out: month, day and time at 0, 4 and 8, the
+// callsign at 13, the band word at 58 and 1 point at 68.
+std::string fixed(int month, int day, int hhmm, const std::string& call, const std::string& band) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%-4d%-4d%04d %-45s%-10s1\n", month, day, hhmm, call.c_str(),
+                  band.c_str());
+    return line;
+}
+
+// Everything a run left behind: status, standard output and error, every report.
+std::string everything(const std::string& dir, const RunResult& r) {
+    std::string all = "status " + std::to_string(r.status) + "\nout\n" + r.out + "\nerr\n" + r.err;
+    for (const char* ext : {".ALD", ".16D", ".80D", ".40D", ".20D", ".15D", ".10D", ".06D", ".02D", ".43D",
+                            ".12D", ".24D", ".56D", ".XBL"}) {
+        std::string path = dir + "/LOG" + ext;
+        if (file_exists(path)) all += std::string("\n") + ext + "\n" + read_file(path);
+    }
+    return all;
+}
+
+// Runs `program` on `log` as log.txt in a fresh folder, named or as standard input.
+std::string run_log(const std::string& log, const char* program, bool from_stdin,
+                    const std::vector<std::string>& more = {}) {
+    std::string dir = make_work_dir();
+    write_file(dir + "/log.txt", log);
+    std::vector<std::string> args = more;
+    if (from_stdin)
+        args.push_back("-STDOUT");
+    else
+        args.insert(args.begin(), "log");
+    RunSpec job = spec_for(dir, program, args);
+    if (from_stdin) job.stdin_path = dir + "/log.txt";
+    return everything(dir, run_program(job));
+}
+
+struct FormatCase {
+    const char* what;
+    std::string log, same_in_fixed_columns;
+};
+
+const std::string JA1 = "JA1ZLO 599 10M ";  // the sent callsign and exchange of a QSO: line
+
+const FormatCase FormatCases[] = {
+    {"Cabrillo 3.0, HF, CR LF, header lines of every kind, X-QSO passed over",
+     crlf("START-OF-LOG: 3.0\nCONTEST: CQ-TEST\nCALLSIGN: JA1ZLO\nCATEGORY-OPERATOR: SINGLE-OP\n"
+          "CLAIMED-SCORE: 4\nOPERATORS: JA1ZLO\nADDRESS: 1-2-3 Chiyoda\nSOAPBOX: QSO: not a contact\n"
+          "QSO:  7020 CW 2026-12-20 2102 " +
+          JA1 +
+          "QA1ABC 599 28H\n"
+          "X-QSO: 7021 CW 2026-12-20 2103 " +
+          JA1 +
+          "QA1XYZ 599 28H\n"
+          "QSO: 14050 CW 2026-12-20 2104 " +
+          JA1 +
+          "QB2DEF/P 599 14H\n"
+          "QSO:  3535 CW 2026-12-21 0010 " +
+          JA1 +
+          "QA1ABC 599 28H\n"
+          "QSO:  7003 CW 2026-12-21 0011 " +
+          JA1 +
+          "QA1ABC 599 28H\n"
+          "QSO:  1910 CW 2026-12-21 0012 " +
+          JA1 + "QC3GHI 599 11L\nEND-OF-LOG:\n"),
+     fixed(12, 20, 2102, "QA1ABC", "7") + fixed(12, 20, 2104, "QB2DEF/P", "14") +
+         fixed(12, 21, 10, "QA1ABC", "3.5") + fixed(12, 21, 11, "QA1ABC", "7") +
+         fixed(12, 21, 12, "QC3GHI", "1.9")},
+    {"Cabrillo 2.0, LF, with a transmitter id, exchanges of three fields",
+     "START-OF-LOG: 2.0\nARRL-SECTION: DX\nCATEGORY: SINGLE-OP ALL HIGH\nNAME: Op\n"
+     "QSO: 21042 CW 1997-11-01 2101 N5KO 1 B 74 SCV QA2VRR 1 A 74 VA 0\n"
+     "QSO: 28042 PH 1997-11-01 2102 N5KO 1 B 74 SCV QA3VRS 1 A 74 VA 1\n"
+     "QSO: 28042 PH 1997-11-02 0002 N5KO 1 B 74 SCV QA2VRR 1 A 74 VA 1\nEND-OF-LOG:\n",
+     fixed(11, 1, 2101, "QA2VRR", "21") + fixed(11, 1, 2102, "QA3VRS", "28") +
+         fixed(11, 2, 2, "QA2VRR", "28")},
+    {"Cabrillo VHF: band words and frequencies in kHz",
+     "START-OF-LOG: 3.0\nCATEGORY-BAND: VHF-3-BAND\n"
+     "QSO: 50 PH 2026-12-20 0900 JA1ZLO 59 10M QD1AAA 59 11H\n"
+     "QSO: 144 PH 2026-12-20 0901 JA1ZLO 59 10M QD1AAB 59 11H\n"
+     "QSO: 432 PH 2026-12-20 0902 JA1ZLO 59 10M QD1AAC 59 11H\n"
+     "QSO: 1.2G PH 2026-12-20 0903 JA1ZLO 59 10M QD1AAD 59 11H\n"
+     "QSO: 2.3G PH 2026-12-20 0904 JA1ZLO 59 10M QD1AAE 59 11H\n"
+     "QSO: 5.7G PH 2026-12-20 0905 JA1ZLO 59 10M QD1AAF 59 11H\n"
+     "QSO: 145010 PH 2026-12-20 0906 JA1ZLO 59 10M QD1AAA 59 11H\n"
+     "QSO: 50100 PH 2026-12-20 0907 JA1ZLO 59 10M QD1AAG 59 11H\n",
+     fixed(12, 20, 900, "QD1AAA", "50") + fixed(12, 20, 901, "QD1AAB", "144") +
+         fixed(12, 20, 902, "QD1AAC", "430") + fixed(12, 20, 903, "QD1AAD", "1200") +
+         fixed(12, 20, 904, "QD1AAE", "2400") + fixed(12, 20, 905, "QD1AAF", "5600") +
+         fixed(12, 20, 906, "QD1AAA", "144") + fixed(12, 20, 907, "QD1AAG", "50")},
+    {"ADIF without a header, names in mixed case, fields in any order",
+     "<call:6>QA1ABC<QSO_DATE:8:D>20261220<Time_On:4>2102<BAND:3>40M<EOR>\n"
+     "<BAND:3>20m <time_on:4>2104 <qso_date:8>20261220 <MODE:2>CW <CALL:8>QB2DEF/P <eor>\n"
+     "<Qso_Date:8>20261221<CALL:6>QA1ABC<TIME_ON:4>0010<band:3>80m<Eor>\n",
+     fixed(12, 20, 2102, "QA1ABC", "7") + fixed(12, 20, 2104, "QB2DEF/P", "14") +
+         fixed(12, 21, 10, "QA1ABC", "3.5")},
+    {"ADIF with a header, FREQ only, TIME_ON of 4 and 6 digits, CR LF",
+     crlf("Exported by a logger <not a tag> <ADIF_VER:5>3.1.4\n<PROGRAMID:4>TEST\n<EOH>\n"
+          "<CALL:6>QA1ABC <QSO_DATE:8>20261220 <TIME_ON:6>210259 <FREQ:5>7.020 <EOR>\n"
+          "<CALL:6>QE4JKL <QSO_DATE:8>20261220 <TIME_ON:4>2103 <FREQ:6>28.400 <COMMENT:12>two\nlines <> "
+          "<EOR>\n"
+          "<CALL:6>QE4JKM <QSO_DATE:8>20261220 <TIME_ON:4>2104 <FREQ:7>432.100 <EOR>\n"
+          "<CALL:6>QA1ABC <QSO_DATE:8>20261220 <TIME_ON:6>210500 <FREQ:4>7.03 <EOR>\n"),
+     fixed(12, 20, 2102, "QA1ABC", "7") + fixed(12, 20, 2103, "QE4JKL", "28") +
+         fixed(12, 20, 2104, "QE4JKM", "430") + fixed(12, 20, 2105, "QA1ABC", "7")},
+};
+
+TEST(ImportedLogs, GiveTheReportsOfTheSameContactsInFixedColumns) {
+    for (const FormatCase& c : FormatCases)
+        for (const char* program : {"torvak", "meskar", "veb", "fenro"})
+            for (bool from_stdin : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + ", " + program + (from_stdin ? ", stdin" : ", file"));
+                std::string want = run_log(c.same_in_fixed_columns, program, from_stdin);
+                EXPECT_EQ(run_log(c.log, program, from_stdin), want);
+            }
+}
+
+TEST(ImportedLogs, OptionsWorkOnThemAsOnFixedColumns) {
+    const FormatCase& c = FormatCases[0];
+    const std::vector<std::string> option_sets[] = {
+        {"-NOBAND"}, {"-CALLORDER", "-NOASCII"}, {"-MULTIQSO"}, {"-OLDINDEX", "-UTF8", "3", "12"}};
+    for (const std::vector<std::string>& options : option_sets) {
+        SCOPED_TRACE(options[0]);
+        EXPECT_EQ(run_log(c.log, "torvak", false, options),
+                  run_log(c.same_in_fixed_columns, "torvak", false, options));
+    }
+}
+
+TEST(ImportedLogs, FixedColumnLogsThatMentionQsoOrATagAreReadAsBefore) {
+    std::string data = narrow_line("QA1ABC", "7");
+    data.insert(data.size() - 1, "  QSO: <CALL:6>QZ9ZZZ <EOR>");
+    const std::string logs[] = {
+        "; QSO: 7020 CW 2026-12-20 2102 <CALL:6>\n" + narrow_line("QB1ABC", "7") + data,
+        data + narrow_line("QB1ABC", "7"),
+        "m START-OF-LOG: 3.0 <EOR>\n" + narrow_line("QB1ABC", "7") + data,
+    };
+    for (const std::string& log : logs) {
+        SCOPED_TRACE(log.substr(0, 20));
+        std::string dir = make_work_dir();
+        write_file(dir + "/log.txt", log);
+        RunResult r = run_on_log(dir, "veb", {"log"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::string remark = log[0] != '1' ? log.substr(0, log.find('\n') + 1) : "";
+        EXPECT_EQ(read_file(dir + "/LOG.ALD"), crlf(remark + data + narrow_line("QB1ABC", "7")));
+    }
+}
+
+// The converter on standard input, its output and its diagnostics.
+RunResult convert(const std::string& log, const std::vector<std::string>& args = {}) {
+    std::string dir = make_work_dir();
+    write_file(dir + "/in", log);
+    RunSpec job = spec_for(dir, "torvak-import", args);
+    job.stdin_path = dir + "/in";
+    return run_program(job);
+}
+
+std::string skipped(int line, const char* why) {
+    return "torvak-import: " + std::to_string(line) + sjis(std::string("行目を飛ばします: ") + why) + "\n";
+}
+std::string skip_count(int n) {
+    return "torvak-import: " + sjis("飛ばした交信: ") + std::to_string(n) + "\n";
+}
+
+struct BadCase {
+    const char* what;
+    std::string log;
+    std::string out, err;
+};
+
+const std::string CbrStart = "START-OF-LOG: 3.0\n";
+const std::string Adif1 = "<CALL:6>QA1ABC<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40m<EOR>\n";
+
+TEST(Import, NamesEveryContactItPassesOverAndGoesOn) {
+    const BadCase cases[] = {
+        {"Cabrillo: bands the reports have no place for, and no frequency at all",
+         CbrStart + "QSO: 10100 CW 2026-12-20 2102 " + JA1 + "QA1ABC 599 1\n" +
+             "QSO: 5357 CW 2026-12-20 2103 " + JA1 + "QA1ABC 599 1\n" + "QSO: 222 CW 2026-12-20 2103 " + JA1 +
+             "QA1ABC 599 1\n" + "QSO: 7.0.1 CW 2026-12-20 2104 " + JA1 + "QA1ABC 599 1\n" +
+             "QSO: 7020 CW 2026-12-20 2105 " + JA1 + "QA1ABC 599 1\n",
+         fixed(12, 20, 2105, "QA1ABC", "7"),
+         skipped(2, "帳票にないバンドです") + skipped(3, "帳票にないバンドです") +
+             skipped(4, "帳票にないバンドです") + skipped(5, "周波数が読めません") + skip_count(4)},
+        {"Cabrillo: bad dates and times, too few fields, a callsign too long",
+         CbrStart + "QSO: 7020 CW 2026-13-20 2102 " + JA1 + "QA1ABC 599 1\n" + "QSO: 7020 CW 20261220 2102 " +
+             JA1 + "QA1ABC 599 1\n" + "QSO: 7020 CW 2026-12-20 2460 " + JA1 + "QA1ABC 599 1\n" +
+             "QSO: 7020 CW 2026-12-20 21:02 " + JA1 + "QA1ABC 599 1\n" +
+             "QSO: 7020 CW 2026-12-20 2102 JA1ZLO\n" + "QSO: 7020 CW 2026-12-20 2102 JA1ZLO " +
+             std::string(45, 'Q') + "\n",
+         "",
+         skipped(2, "日付が不当です") + skipped(3, "日付が不当です") + skipped(4, "時刻が不当です") +
+             skipped(5, "時刻が不当です") + skipped(6, "項目が足りません") +
+             skipped(7, "コールサインが不当です") + skip_count(6)},
+        {"Cabrillo: a line longer than the reader's buffer",
+         CbrStart + "SOAPBOX: " + std::string(300000, 'x') + "\n" + "QSO: 7020 CW 2026-12-20 2105 " + JA1 +
+             "QA1ABC 599 1\n",
+         fixed(12, 20, 2105, "QA1ABC", "7"), skipped(2, "行が長すぎます") + skip_count(1)},
+        {"ADIF: bands out of the table, by name and by frequency",
+         Adif1 + "<CALL:6>QA1ABD<QSO_DATE:8>20261220<TIME_ON:4>2103<BAND:3>60m<EOR>\n" +
+             "<CALL:6>QA1ABE<QSO_DATE:8>20261220<TIME_ON:4>2104<FREQ:6>10.120<EOR>\n" +
+             "<CALL:6>QA1ABF<QSO_DATE:8>20261220<TIME_ON:4>2105<FREQ:3>7,1<EOR>\n" +
+             "<CALL:6>QA1ABG<QSO_DATE:8>20261220<TIME_ON:4>2106<EOR>\n",
+         fixed(12, 20, 2102, "QA1ABC", "7"),
+         skipped(2, "帳票にないバンドです") + skipped(3, "帳票にないバンドです") +
+             skipped(4, "周波数が読めません") + skipped(5, "周波数が読めません") + skip_count(4)},
+        {"ADIF: no call, an empty call, a call with a blank or a NUL, bad date and time",
+         "<EOH>\n<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40m<EOR>\n"
+         "<CALL:0><QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40m<EOR>\n"
+         "<CALL:7>QA1 ABC<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40m<EOR>\n" +
+             std::string("<CALL:6>QA1\0BC<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40m<EOR>\n", 66) +
+             "<CALL:6>QA1ABC<QSO_DATE:8>20261320<TIME_ON:4>2102<BAND:3>40m<EOR>\n"
+             "<CALL:6>QA1ABC<QSO_DATE:8>20261220<TIME_ON:5>21020<BAND:3>40m<EOR>\n"
+             "<EOR><EOR>\n",
+         "",
+         skipped(2, "コールサインがありません") + skipped(3, "コールサインがありません") +
+             skipped(4, "コールサインが不当です") + skipped(5, "コールサインが不当です") +
+             skipped(6, "日付が不当です") + skipped(7, "時刻が不当です") + skip_count(6)},
+        {"ADIF: a length that runs past the end of the file",
+         Adif1 + "<CALL:6>QA1ABD<QSO_DATE:8>20261220<COMMENT:99999999999999999999999>short\n",
+         fixed(12, 20, 2102, "QA1ABC", "7"),
+         skipped(2, "長さがファイルの終わりを越えています") + skip_count(1)},
+        {"ADIF: a value cut by the end of the file", Adif1 + "<CALL:6>QA1",
+         fixed(12, 20, 2102, "QA1ABC", "7"),
+         skipped(2, "長さがファイルの終わりを越えています") + skip_count(1)},
+        {"ADIF: <EOR> missing at the end",
+         Adif1 + "\n<CALL:6>QA1ABD<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40m\n",
+         fixed(12, 20, 2102, "QA1ABC", "7"), skipped(3, "<EOR>がないまま終わっています") + skip_count(1)},
+        {"ADIF: binary bytes and broken tags between fields are text; a Ctrl-Z ends the file",
+         Adif1 + std::string("\x00\xff<\x80<CALL:x>\n<:3><CALL:6", 24) + Adif1 + "<CALL:6>QA1ABD\x1a<EOR>" +
+             Adif1,
+         fixed(12, 20, 2102, "QA1ABC", "7") + fixed(12, 20, 2102, "QA1ABC", "7"),
+         skipped(4, "<EOR>がないまま終わっています") + skip_count(1)},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = convert(c.log);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, crlf(c.out));
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(Import, CallFieldNamesTheWorkedCallsignWhenTheExchangesDiffer) {
+    std::string log = CbrStart + "QSO: 7020 CW 2026-12-20 2102 JA1ZLO 599 10M QA1ABC 599\n";
+    EXPECT_EQ(convert(log).out, crlf(fixed(12, 20, 2102, "10M", "7")));  // by the count: field 3
+    EXPECT_EQ(convert(log, {"--call-field", "4"}).out, crlf(fixed(12, 20, 2102, "QA1ABC", "7")));
+    EXPECT_EQ(convert(log, {"--call-field=4"}).out, crlf(fixed(12, 20, 2102, "QA1ABC", "7")));
+    RunResult r = convert(log, {"--call-field", "9"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, skipped(2, "コールサインがありません") + skip_count(1));
+    for (const char* bad : {"0", "x", "1000"}) {
+        r = convert(log, {"--call-field", bad});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, sjis("使い方: torvak-import [--call-field N] [FILE]\n"));
+    }
+}
+
+TEST(Import, FiftyMegabyteFieldsArePassedOverNotHeld) {
+    std::string huge(50 << 20, 'x');
+    std::string log = "<COMMENT:" + std::to_string(huge.size()) + ">" + huge +
+                      Adif1.substr(0, Adif1.size() - 6) + "<EOR><CALL:" + std::to_string(huge.size()) + ">" +
+                      huge + "<EOR>\n";
+    std::string dir = make_work_dir();
+    write_file(dir + "/log.adi", log);
+    huge.clear();
+    log.clear();
+    RunSpec job = spec_for(dir, "torvak-import", {"log.adi"});
+#ifndef TORVAK_SANITIZED  // the sanitizers reserve more address space than the limit allows
+    job.memory_mb = 32;   // the field is counted, never kept
+#endif
+    RunResult r = run_program(job);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, crlf(fixed(12, 20, 2102, "QA1ABC", "7")));
+    EXPECT_EQ(r.err, skipped(1, "コールサインが不当です") + skip_count(1));
+}
+
+TEST(Import, RefusesWhatItCannotConvert) {
+    std::string dir = make_work_dir();
+    write_file(dir + "/log.txt", narrow_line("QA1ABC", "7"));
+    RunResult r = run_on_log(dir, "torvak-import", {"log.txt"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "torvak-import: log.txt: " + sjis("CabrilloでもADIFでもありません") + "\n");
+    r = run_on_log(dir, "torvak-import", {"nothing.adi"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "torvak-import: nothing.adi: " + std::string(std::strerror(ENOENT)) + "\n");
+    mkdir((dir + "/folder").c_str(), 0777);
+    r = run_on_log(dir, "torvak-import", {"folder"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "torvak-import: folder: " + std::string(std::strerror(EISDIR)) + "\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-x"}, {"a", "b"}, {"--call-field"}, {"--NOLAST"}}) {
+        r = run_on_log(dir, "torvak-import", args);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, sjis("使い方: torvak-import [--call-field N] [FILE]\n"));
+    }
+}
+
+/* ==== the sample logs ==== */
+
+TEST(Examples, CabrilloAndAdifGiveTheReportsOfTheFixedColumnSample) {
+    std::string fixed_log = read_file(std::string(TORVAK_SOURCE_DIR) + "/examples/cq2026.txt");
+    std::string cbr = read_file(std::string(TORVAK_SOURCE_DIR) + "/examples/cq2026.cbr");
+    std::string adi = read_file(std::string(TORVAK_SOURCE_DIR) + "/examples/cq2026.adi");
+    RunResult from_cbr = convert(cbr), from_adi = convert(adi);
+    ASSERT_EQ(from_cbr.status, 0);
+    EXPECT_EQ(from_cbr.err, "");
+    EXPECT_EQ(from_adi.out, from_cbr.out);
+    EXPECT_EQ(from_adi.err, "");
+    for (const char* program : {"torvak", "meskar", "veb", "fenro"}) {
+        SCOPED_TRACE(program);
+        // Cabrillo and ADIF count every contact: the fixed-column sample with its 0-point
+        // repeats kept; the sorted log prints the converted lines.
+        std::string want = std::strcmp(program, "veb") == 0
+                               ? run_log(from_cbr.out, program, false)
+                               : run_log(fixed_log, program, false, {"-ZEROPOINT"});
+        EXPECT_EQ(run_log(cbr, program, false), want);
+        EXPECT_EQ(run_log(adi, program, false), want);
+    }
+}
+
+/* ==== the program's own texts ==== */
+
+TEST(OwnTexts, EachReadsTheSameInBothEncodings) {
+    for (int id = 0; id < int(Text::Count); ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(utf8_of_sjis(own_text(Text(id), false)), own_text(Text(id), true));
+    }
+    char letter[3];
+    ASSERT_EQ(fullwidth_letter(letter, 1, false), 2u);
+    EXPECT_EQ(std::string(letter, 2), sjis("Ａ"));
+    ASSERT_EQ(fullwidth_letter(letter, 26, true), 3u);
+    EXPECT_EQ(std::string(letter, 3), "Ｚ");
+}
+
+// A log with a repeat, for the warnings; its sheet has the letter index under -OLDINDEX.
+std::string repeat_log() { return narrow_line("QA1ABC", "7") + narrow_line("QA1ABC", "7"); }
+
+TEST(OwnTexts, StandardErrorFollowsTheLocaleAndUtf8TheReportsToo) {
+    struct Case {
+        const char* locale;
+        std::vector<std::string> options;
+        bool utf8_err, utf8_report;
+    };
+    const Case cases[] = {{"C", {}, false, false},
+                          {"C.UTF-8", {}, true, false},
+                          {"C", {"-UTF8"}, true, true},
+                          {"C.UTF-8", {"/utf8"}, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + (c.options.empty() ? "" : " -UTF8"));
+        auto err_text = [&](const std::string& utf8) { return c.utf8_err ? utf8 : sjis(utf8); };
+        std::string dir = make_work_dir();
+        write_file(dir + "/log.txt", repeat_log());
+        std::vector<std::string> args = {"log"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        RunSpec job = spec_for(dir, "meskar", args);
+        job.locale = c.locale;
+        RunResult r = run_program(job);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "meskar (TORVAK ver 1.1)\n\nReading LOG.TXT\n" +
+                             err_text("\nmeskar: 重複コールサイン: QA1ABC\n") +
+                             "\nWriting LOG.40D ...   7 MHz:   2\n");
+        std::string sheet = read_file(dir + "/LOG.40D");
+        std::string letter = c.utf8_report ? "Ｃ: " : sjis("Ｃ: ");
+        EXPECT_NE(sheet.find("\r\n" + letter + "QA1ABC    QA1ABC\r\n"), std::string::npos) << sheet;
+        write_file(dir + "/bad.txt", narrow_line("QA1ABC", "7MHz"));
+        args[0] = "bad";
+        job = spec_for(dir, "meskar", args);
+        job.locale = c.locale;
+        r = run_program(job);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_TRUE(r.err.ends_with(err_text("\nmeskar: 不当な行です。\n") + narrow_line("QA1ABC", "7MHz")))
+            << r.err;
+        args.push_back("-FOO");
+        job = spec_for(dir, "meskar", args);
+        job.locale = c.locale;
+        r = run_program(job);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, "meskar (TORVAK ver 1.1)\n\n" + err_text(usage_utf8("meskar")));
+    }
+}
+
+TEST(LongOptions, HelpAndVersionGoToStandardOutputAndSucceed) {
+    std::string dir = make_work_dir();
+    for (const char* program : {"torvak", "fenro", "torvak-import"}) {
+        SCOPED_TRACE(program);
+        bool import = std::strcmp(program, "torvak-import") == 0;
+        RunResult r = run_on_log(dir, program, {"--version"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, std::string(program) + " (TORVAK) 1.1\n");
+        EXPECT_EQ(r.err, "");
+        RunSpec job = spec_for(dir, program, {"--help"});
+        job.locale = "C.UTF-8";
+        r = run_program(job);
+        EXPECT_EQ(r.status, 0);
+        std::string usage = import ? "使い方: torvak-import [--call-field N] [FILE]\n" : usage_utf8(program);
+        EXPECT_TRUE(r.out.starts_with(usage + "\n")) << r.out;
+        EXPECT_NE(r.out.find(import ? "--call-field N" : "-UTF8       the program's own texts"),
+                  std::string::npos);
+        EXPECT_EQ(r.err, "");
+    }
+    RunResult r = run_on_log(dir, "torvak", {"--helpme"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, usage_text("torvak"));
+    EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
