@@ -1,9 +1,10 @@
-// make_log LINES ORDER [SEED [POINTS]]: writes a generated contest log in the
-// narrow layout to standard output, as merged logs of many entrants look:
-// domestic callsigns worked on several bands, repeats, portable stations.
-// ORDER is time, reverse-time, call, reverse-call or shuffled; "call" is the
-// callsign's text order (what sort -k4,4 gives). POINTS (default 1) is
-// written on every line: 0 makes a log that mode TORVAK files nothing of.
+// make_log LINES ORDER [SEED [POINTS [FORMAT]]]: writes a generated contest log
+// in the narrow layout to standard output, as merged logs of many entrants
+// look: domestic callsigns worked on several bands, repeats, portable
+// stations. ORDER is time, reverse-time, call, reverse-call or shuffled;
+// "call" is the callsign's text order (what sort -k4,4 gives). POINTS
+// (default 1) is written on every line: 0 makes a log that mode TORVAK files
+// nothing of. FORMAT cabrillo writes the same contacts as a Cabrillo log.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,16 +18,37 @@ struct Contact {
     std::string line;
 };
 
+// The contact of a fixed-column line as a Cabrillo QSO: line: the frequency for the band
+// (a word above 30 MHz), the date and time, the callsign and the received exchange.
+static std::string cabrillo_line(const char* fixed) {
+    static const char* const bands[][2] = {{"1.9", "1910"}, {"3.5", "3535"}, {"7", "7020"}, {"14", "14050"},
+                                           {"21", "21050"}, {"28", "28100"}, {"50", "50"},  {"144", "144"},
+                                           {"430", "432"},  {"1200", "1.2G"}};
+    char call[32], band[16], exch[8];
+    std::sscanf(fixed + 13, "%31s", call);
+    std::sscanf(fixed + 58, "%15s", band);
+    std::sscanf(fixed + 46, "%7s", exch);
+    const char* freq = "7020";
+    for (const auto& b : bands)
+        if (std::strcmp(b[0], band) == 0) freq = b[1];
+    char line[160];
+    std::snprintf(line, sizeof line, "QSO: %5s CW 2026-12-%.2s %.4s JA1ZLO        599 10M    %-13s 599 %s\n",
+                  freq, fixed + 4, fixed + 8, call, exch);
+    return line;
+}
+
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fputs("usage: make_log LINES time|reverse-time|call|reverse-call|shuffled [SEED [POINTS]]\n",
-                   stderr);
+        std::fputs(
+            "usage: make_log LINES time|reverse-time|call|reverse-call|shuffled [SEED [POINTS [cabrillo]]]\n",
+            stderr);
         return 2;
     }
     long n = std::atol(argv[1]);
     std::string order = argv[2];
     std::mt19937_64 rng(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
     int points = argc > 4 ? std::atoi(argv[4]) : 1;
+    bool cabrillo = argc > 5 && std::strcmp(argv[5], "cabrillo") == 0;
     const char* prefixes[] = {"JA", "JH", "JR", "JE", "JF", "JG", "JI", "JJ", "JK", "JL", "JM",
                               "JN", "JO", "JP", "JQ", "JS", "7K", "7L", "7M", "7N", "7J", "8J"};
     const char* bands[] = {"1.9", "3.5", "7", "14", "21", "28", "50", "144", "430", "1200"};
@@ -48,7 +70,7 @@ int main(int argc, char** argv) {
                       "%-4d%-4ld%02ld%02ld %-15s599 %02dM       599 %02d%c         %-10s%d\n", 12,
                       20 + minute / 1440, minute / 60 % 24, minute % 60, call.c_str(), int(rng() % 47 + 1),
                       int(rng() % 47 + 1), "HMLP"[rng() % 4], bands[rng() % 10], points);
-        log[std::size_t(i)] = {call, line};
+        log[std::size_t(i)] = {call, cabrillo ? cabrillo_line(line) : line};
     }
     if (order == "reverse-time") {
         std::reverse(log.begin(), log.end());
@@ -62,6 +84,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_log: no such order: %s\n", order.c_str());
         return 2;
     }
+    if (cabrillo) std::fputs("START-OF-LOG: 3.0\nCONTEST: GENERATED\nCALLSIGN: JA1ZLO\n", stdout);
     for (const Contact& c : log) std::fputs(c.line.c_str(), stdout);
+    if (cabrillo) std::fputs("END-OF-LOG:\n", stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

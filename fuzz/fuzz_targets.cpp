@@ -13,6 +13,7 @@
 
 #include "dos/heap.h"
 #include "dos/text_stream.h"
+#include "log/log_import.h"
 #include "log/log_reader.h"
 #include "log/station_index.h"
 #include "run/run.h"
@@ -168,5 +169,36 @@ void fuzz_orders(const std::uint8_t* data, std::size_t size) {
             }
     }
     if (walks[0] != walks[1]) std::abort();  // the index left the reference's order
+    finish();
+}
+
+void fuzz_import(const std::uint8_t* data, std::size_t size) {
+    if (size > FuzzInputMax) return;
+    start();
+    write_log(data, size);
+    std::snprintf(run.program_name, sizeof run.program_name, "torvak-import");
+    if (setjmp(escape) == 0) {
+        TextIn* in = text_open_read((work_dir() + "/LOG.TXT").c_str());
+        if (in == nullptr) std::abort();
+        LogFormat format = detect_log_format(in);
+        std::uint8_t pick = size > 0 ? data[0] : 0;
+        if (format == LogFormat::Fixed)
+            format = pick & 4 ? LogFormat::Adif : LogFormat::Cabrillo;  // any bytes
+        ImportState st;
+        import_start(&st, format, pick & 3, false);
+        Piece piece;
+        for (int got; (got = import_read(&st, in, &piece)) > 0;) {
+            // The layout the reader expects: the time numbers, a callsign that ends before
+            // the band column, a band of the table, 1 point.
+            const char* line = piece.text;
+            if (piece.len != ImportPointsColumn + 1 || std::strlen(line) != piece.len) std::abort();
+            if (line[ImportCallColumn] == ' ' || line[ImportBandColumn - 1] != ' ') std::abort();
+            const char* word;
+            std::size_t n = read_word_field(line, piece.len, ImportBandColumn, &word);
+            if (band_from_word(word, n) == 0 || read_number_field(line, piece.len, ImportPointsColumn) != 1)
+                std::abort();
+        }
+        text_close_read(in);
+    }
     finish();
 }

@@ -18,3 +18,6 @@ void fuzz_reader(const std::uint8_t* data, std::size_t size);
 /// The callsign orders: the first byte picks the order, the rest are callsigns, one a
 /// line; the index must walk them exactly as the reference search trees do.
 void fuzz_orders(const std::uint8_t* data, std::size_t size);
+/// The converter of Cabrillo and ADIF logs: the input is the log; every line it yields
+/// must be a contact in the narrow fixed columns.
+void fuzz_import(const std::uint8_t* data, std::size_t size);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "dos/file_name.h"
 #include "log/log_reader.h"
@@ -41,7 +42,7 @@ int band_from_khz(std::uint64_t khz) {
 }
 
 struct BandWord {
-    const char* word;
+    std::string_view word;
     int band;
 };
 // Cabrillo's words for the bands above 30 MHz, and ADIF's band names.
@@ -51,9 +52,9 @@ static constexpr BandWord AdifBands[] = {{"160M", 1}, {"80M", 2},   {"40M", 3}, 
                                          {"15M", 5},  {"10M", 6},   {"6M", 7},    {"2M", 8},
                                          {"70CM", 9}, {"23CM", 10}, {"13CM", 11}, {"6CM", 12}};
 
-static bool same_text(const char* s, std::size_t n, const char* word) {
-    std::size_t k = std::strlen(word);
-    if (n != k) return false;
+// Whether the n bytes at s are `word` (in capitals), ignoring the case of ASCII letters.
+static bool same_text(const char* s, std::size_t n, std::string_view word) {
+    if (n != word.size()) return false;
     for (std::size_t i = 0; i < n; ++i)
         if (ascii_upper(s[i]) != word[i]) return false;
     return true;
@@ -114,19 +115,28 @@ static bool good_call(const char* s, std::size_t n) {
 static bool good_date(int month, int day) { return month >= 1 && month <= 12 && day >= 1 && day <= 31; }
 static bool good_time(int hhmm) { return hhmm / 100 <= 23 && hhmm % 100 <= 59; }
 
+// Two decimal digits of a number below 100, or four of one below 10000.
+static void put_digits(char* out, int v, int width) {
+    for (int i = width - 1; i >= 0; --i, v /= 10) out[i] = char('0' + v % 10);
+}
+
 // The contact's line in the narrow layout: month, day and time at columns 0, 4 and 8,
 // the callsign at 13, the band word at 58, and the points, 1 for every contact, at 68.
+// Written by hand, not formatted: a merged log converts a million of them.
 static std::size_t fixed_line(char* out, const Contact& c) {
-    int n = std::snprintf(out, 14, "%-4d%-4d%04d ", c.month, c.day, c.hhmm);
-    std::size_t k = std::size_t(n);
-    std::memcpy(out + k, c.call, c.call_len);
-    k += c.call_len;
-    const char* band = BandTable[c.band].name;
-    std::size_t band_len = std::strlen(band);
-    std::memset(out + k, ' ', ImportBandColumn - k);
-    std::memcpy(out + ImportBandColumn, band, band_len);
-    k = ImportBandColumn + band_len;
-    std::memset(out + k, ' ', ImportPointsColumn - k);
+    std::memset(out, ' ', ImportPointsColumn);
+    if (c.month < 10)  // "%-4d"
+        out[0] = char('0' + c.month);
+    else
+        put_digits(out, c.month, 2);
+    if (c.day < 10)
+        out[4] = char('0' + c.day);
+    else
+        put_digits(out + 4, c.day, 2);
+    put_digits(out + 8, c.hhmm, 4);
+    std::memcpy(out + ImportCallColumn, c.call, c.call_len);
+    std::string_view band = BandTable[c.band].name;
+    std::memcpy(out + ImportBandColumn, band.data(), band.size());
     out[ImportPointsColumn] = '1';
     out[ImportPointsColumn + 1] = '\0';
     return ImportPointsColumn + 1;
@@ -141,9 +151,8 @@ static void skip_contact(ImportState* st, std::uint64_t line, Text reason) {
 
 static constexpr std::size_t AdifHeaderMax = 1 << 16;
 
-static bool starts_with_word(const char* s, std::size_t n, const char* word) {
-    std::size_t k = std::strlen(word);
-    return n >= k && same_text(s, k, word);
+static bool starts_with_word(const char* s, std::size_t n, std::string_view word) {
+    return n >= word.size() && same_text(s, word.size(), word);
 }
 
 static bool is_name_byte(char c) {
@@ -336,9 +345,9 @@ static int cabrillo_read(ImportState* st, TextIn* in, Piece* piece) {
 
 /* ==== ADIF ==== */
 
-static constexpr const char* AdifNames[] = {"CALL", "QSO_DATE", "TIME_ON", "BAND",
-                                            "FREQ"};  // ORDER: AdifField
-static constexpr std::size_t TagMax = 128;            // a tag longer than this is taken for text
+static constexpr std::string_view AdifNames[] = {"CALL", "QSO_DATE", "TIME_ON", "BAND",
+                                                 "FREQ"};  // ORDER: AdifField
+static constexpr std::size_t TagMax = 128;                 // a tag longer than this is taken for text
 
 static void count_lines(ImportState* st, const char* s, std::size_t n) {
     st->line += std::uint64_t(std::count(s, s + n, '\n'));
