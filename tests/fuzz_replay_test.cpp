@@ -27,7 +27,8 @@ TEST(FuzzCorpus, ReplaysThroughEveryTarget) {
         const char* name;
         void (*body)(const std::uint8_t*, std::size_t);
     };
-    const Target targets[] = {{"run", fuzz_whole_run}, {"reader", fuzz_reader}, {"orders", fuzz_orders}, {"import", fuzz_import}};
+    const Target targets[] = {
+        {"run", fuzz_whole_run}, {"reader", fuzz_reader}, {"orders", fuzz_orders}, {"import", fuzz_import}};
     for (const Target& t : targets) {
         std::vector<std::string> files = inputs(t.name);
         EXPECT_FALSE(files.empty()) << t.name;
