@@ -269,17 +269,17 @@ static int cabrillo_band(const Field& f, Text* why) {
     return b;
 }
 
-// A QSO: line: frequency, mode, date, time, then the sent callsign and exchange, the
-// received callsign and exchange, and perhaps a transmitter number. With n fields from
-// the sent callsign on, the two exchanges being alike, the worked callsign is field
-// n / 2 + 1, or (n + 1) / 2 when n is odd and the last field is the transmitter's.
+// The fields of a QSO: line after its tag: frequency, mode, date, time, then the sent callsign and exchange,
+// the received callsign and exchange, and perhaps a transmitter number. With n fields from the sent callsign
+// on, the two exchanges being alike, the worked callsign is field n / 2 + 1, or (n + 1) / 2 when n is odd and
+// the last field is the transmitter's.
 static bool cabrillo_contact(const ImportState* st, const Field* f, std::size_t count, Contact* c,
                              Text* why) {
-    if (count < 7) {
+    if (count < 6) {
         *why = Text::FewFields;
         return false;
     }
-    std::size_t n = count - 5;
+    std::size_t n = count - 4;
     std::size_t which = st->call_field > 0 ? std::size_t(st->call_field)
                         : n % 2 == 0       ? n / 2 + 1
                                            : (n + 1) / 2;
@@ -287,13 +287,13 @@ static bool cabrillo_contact(const ImportState* st, const Field* f, std::size_t 
         *why = Text::NoCall;
         return false;
     }
-    if (4 + which >= CabrilloFieldMax) {
+    if (3 + which >= CabrilloFieldMax) {
         *why = Text::LongLine;
         return false;
     }
-    const Field& date = f[3];
-    const Field& time = f[4];
-    const Field& call = f[4 + which];
+    const Field& date = f[2];
+    const Field& time = f[3];
+    const Field& call = f[3 + which];
     if (date.n != 10 || date.s[4] != '-' || date.s[7] != '-' || !all_digits(date.s, 4) ||
         !all_digits(date.s + 5, 2) || !all_digits(date.s + 8, 2) ||
         !good_date(digits_value(date.s + 5, 2), digits_value(date.s + 8, 2))) {
@@ -304,7 +304,7 @@ static bool cabrillo_contact(const ImportState* st, const Field* f, std::size_t 
         *why = Text::BadTime;
         return false;
     }
-    if ((c->band = cabrillo_band(f[1], why)) == 0) return false;
+    if ((c->band = cabrillo_band(f[0], why)) == 0) return false;
     if (!good_call(call.s, call.n)) {
         *why = Text::BadCall;
         return false;
@@ -327,9 +327,12 @@ static int cabrillo_read(ImportState* st, TextIn* in, Piece* piece) {
             skip_contact(st, st->line, Text::LongLine);
             continue;
         }
+        std::size_t at = 0;
+        while (at < len && is_space_ascii(text[at])) ++at;
+        if (!starts_with_word(text + at, len - at, "QSO:")) continue;  // a header line, X-QSO: too
+        at += 4;  // the fields may follow the tag without a blank
         Field f[CabrilloFieldMax];
-        std::size_t count = split_fields(text, len, f);
-        if (count == 0 || !same_text(f[0].s, f[0].n, "QSO:")) continue;  // a header line, X-QSO: too
+        std::size_t count = split_fields(text + at, len - at, f);
         Contact c;
         Text why = Text::FewFields;
         if (!cabrillo_contact(st, f, count, &c, &why)) {
