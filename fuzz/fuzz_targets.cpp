@@ -1,5 +1,6 @@
 #include "fuzz_targets.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,13 +29,28 @@ std::jmp_buf escape;
 // A folder of its own for the logs and reports, made once. Its name is in upper case, as
 // the program spells the names it opens, so that no component but /tmp is looked up in
 // its folder (/tmp may hold thousands of entries).
-const std::string& work_dir() {
-    static std::string dir;
-    if (dir.empty()) {
-        dir = "/tmp/TORVAK-FUZZ-" + std::to_string(getpid());
-        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) std::abort();
+// The folder goes when the process that made it ends, so that no run leaves it behind.
+std::string fuzz_dir;
+pid_t fuzz_dir_maker;
+
+void remove_work_dir() {
+    if (getpid() != fuzz_dir_maker) return;  // a child that ends leaves it to its parent
+    if (DIR* d = opendir(fuzz_dir.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (e->d_name[0] != '.') unlink((fuzz_dir + "/" + e->d_name).c_str());
+        closedir(d);
     }
-    return dir;
+    rmdir(fuzz_dir.c_str());
+}
+
+const std::string& work_dir() {
+    if (fuzz_dir.empty()) {
+        fuzz_dir = "/tmp/TORVAK-FUZZ-" + std::to_string(getpid());
+        if (mkdir(fuzz_dir.c_str(), 0700) != 0 && errno != EEXIST) std::abort();
+        fuzz_dir_maker = getpid();
+        std::atexit(remove_work_dir);
+    }
+    return fuzz_dir;
 }
 
 void write_log(const std::uint8_t* data, std::size_t size) {
@@ -178,7 +194,7 @@ void fuzz_import(const std::uint8_t* data, std::size_t size) {
     write_log(data, size);
     std::snprintf(run.program_name, sizeof run.program_name, "torvak-import");
     if (setjmp(escape) == 0) {
-        TextIn* in = text_open_read((work_dir() + "/LOG.TXT").c_str());
+        TextIn* in = text_open_read((work_dir() + "/LOG.TXT").c_str(), nullptr);
         if (in == nullptr) std::abort();
         LogFormat format = detect_log_format(in);
         std::uint8_t pick = size > 0 ? data[0] : 0;

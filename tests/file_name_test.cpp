@@ -9,9 +9,9 @@
 
 namespace {
 
-std::string resolved(const std::string& name) {
+std::string resolved(const std::string& name, const char* typed = nullptr, bool last_as_spelled = false) {
     char out[4200];
-    EXPECT_TRUE(dos_resolve(name.c_str(), out, sizeof out));
+    EXPECT_TRUE(dos_resolve(name.c_str(), typed, last_as_spelled, out, sizeof out));
     return out;
 }
 
@@ -36,6 +36,38 @@ TEST(FileNames, EachComponentMatchesIgnoringCaseExactFirstElseFirstInByteOrder) 
     for (const auto& [name, want] : cases) {
         SCOPED_TRACE(name);
         EXPECT_EQ(resolved(d + name), d + want);
+    }
+}
+
+// What the user typed wins over a look-alike someone else made; the program's spelling
+// comes next, then any case. A report's own name is never taken as typed.
+TEST(FileNames, TheSpellingTypedComesFirstAtEveryComponent) {
+    std::string d = make_work_dir();
+    for (const char* folder : {"/contest", "/CONTEST", "/Contest", "/only"})
+        mkdir((d + folder).c_str(), 0777);
+    for (const char* file : {"/contest/cq2026.txt", "/CONTEST/CQ2026.TXT", "/Contest/cq2026.TXT",
+                             "/only/Cq2026.Txt", "/contest/CQ2026.ALD", "/contest/cq2026.ald"})
+        write_file(d + file, "");
+    struct Case {
+        const char* typed;
+        bool report;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"/contest/cq2026.txt", false, "/contest/cq2026.txt"},
+        {"/Contest/cq2026.TXT", false, "/Contest/cq2026.TXT"},
+        {"/CONTEST/cq2026.txt", false, "/CONTEST/CQ2026.TXT"},  // typed folder; no typed file: the upper case
+        {"/contest/Cq2026.txt", false, "/contest/cq2026.txt"},  // neither: the only match ignoring case
+        {"/cOnTeSt/cq2026.txt", false, "/CONTEST/CQ2026.TXT"},  // no folder as typed: the upper case
+        {"/only/cq2026.TXT", false, "/only/Cq2026.Txt"},
+        {"/contest/cq2026.ald", true, "/contest/CQ2026.ALD"},  // a report: its name as the program spells it
+        {"/only/cq2026.ald", true, "/only/CQ2026.ALD"},        // created under that name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string typed = d + c.typed, spelled = typed;
+        for (std::size_t i = d.size(); i < spelled.size(); ++i) spelled[i] = ascii_upper(spelled[i]);
+        EXPECT_EQ(resolved(spelled, typed.c_str(), c.report), d + c.want);
     }
 }
 

@@ -85,8 +85,16 @@ RunResult run_program(const RunSpec& job) {
         if (in < 0 || out < 0 || err < 0) _exit(121);
         dup2(in, 0);
         dup2(out, 1);
-        dup2(err, 2);
+        dup2(job.merge_stderr ? out : err, 2);
+        for (int fd : {in, out, err})
+            if (fd > 2) close(fd);  // the program sees only its three streams
         if (job.close_stdout) close(1);
+        if (job.close_stdin) close(0);
+        if (job.close_stderr) close(2);
+        if (job.file_size_kb > 0) {
+            struct rlimit rl = {rlim_t(job.file_size_kb) * 1024, rlim_t(job.file_size_kb) * 1024};
+            if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(125);
+        }
         if (job.memory_mb > 0) {
             struct rlimit rl = {rlim_t(job.memory_mb) << 20, rlim_t(job.memory_mb) << 20};
             if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(124);

@@ -30,6 +30,10 @@ struct RunSpec {
     long stack_kb = 0;                 // 0: the inherited limit
     std::vector<std::string> wrapper;  // a driver to run the program through, with its arguments
     bool close_stdout = false;         // run with standard output closed
+    bool close_stdin = false;          // ... standard input closed
+    bool close_stderr = false;         // ... standard error closed
+    bool merge_stderr = false;         // standard error into standard output's file (2>&1)
+    long file_size_kb = 0;             // 0: no file-size limit
     long memory_mb = 0;                // 0: no address-space limit
     int timeout_s = 240;               // the run is killed (SIGALRM) after this
     std::string locale = "C";          // LC_ALL of the run: bytes compared do not follow the machine

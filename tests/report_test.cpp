@@ -170,7 +170,7 @@ TEST(CheckList, UnkeyedEntriesTakeACellButDoNotCount) {
         nodes[i] = new_index_node(i == 1 ? 0 : 100u + std::uintptr_t(i), store_text(calls[i]));
     for (int i = 0; i < 3; ++i) nodes[i]->right = nodes[i + 1];
     std::string out = make_work_dir() + "/OUT";
-    run.out = text_create(out.c_str());
+    run.out = text_create(out.c_str(), nullptr);
     run.letter = 1;
     print_tree(nodes[0]);
     out_close(run.out);

@@ -16,7 +16,7 @@ namespace {
 std::vector<std::string> pieces_of(const std::string& bytes) {
     std::string dir = make_work_dir();
     write_file(dir + "/in", bytes);
-    TextIn* in = text_open_read((dir + "/in").c_str());
+    TextIn* in = text_open_read((dir + "/in").c_str(), nullptr);
     EXPECT_NE(in, nullptr);
     std::vector<std::string> pieces;
     Piece piece;
@@ -73,7 +73,7 @@ TEST(TextIn, FindsSpecialBytesAnywhereInALine) {
 
 TEST(TextOut, WritesEachNewlineAsCrLfAndCatchesAFullDisk) {
     std::string dir = make_work_dir();
-    TextOut* out = text_create((dir + "/OUT.TXT").c_str());
+    TextOut* out = text_create((dir + "/OUT.TXT").c_str(), nullptr);
     ASSERT_NE(out, nullptr);
     out_text(out, "a\nb");
     out_spaces(out, -3);
@@ -85,7 +85,7 @@ TEST(TextOut, WritesEachNewlineAsCrLfAndCatchesAFullDisk) {
     std::strcpy(run.program_name, "TORVAK");
     symlink("/dev/full", (dir + "/FULL.40D").c_str());
     RunResult r = run_in_child([&] {
-        TextOut* full = text_create((dir + "/FULL.40D").c_str());
+        TextOut* full = text_create((dir + "/FULL.40D").c_str(), nullptr);
         if (full == nullptr) return;
         out_text(full, "x\n");
         out_close(full);

@@ -51,10 +51,11 @@ static bool match_in_folder(const char* folder, char* part, std::size_t n) {
     return found;
 }
 
-bool dos_resolve(const char* name, char* out, std::size_t cap) {
-    std::size_t len = std::strlen(name);
+bool dos_resolve(const char* spelled, const char* typed, bool last_as_spelled, char* out, std::size_t cap) {
+    std::size_t len = std::strlen(spelled);
     if (len >= cap) return false;
-    std::memcpy(out, name, len + 1);
+    if (typed != nullptr && std::strlen(typed) != len) typed = nullptr;  // not the same name
+    std::memcpy(out, spelled, len + 1);
     struct stat st;
     std::size_t start = 0;
     while (start < len) {
@@ -65,21 +66,26 @@ bool dos_resolve(const char* name, char* out, std::size_t cap) {
         if (n > 0 && !dots) {
             char keep = out[end];
             out[end] = '\0';
-            bool exists = lstat(out, &st) == 0;
+            // The spelling the user typed first, so that no look-alike made by someone else
+            // takes its place; then the program's; then any case, the first in byte order.
+            bool exists = false;
+            if (typed != nullptr && !(last_as_spelled && end == len)) {
+                std::memcpy(out + start, typed + start, n);
+                exists = lstat(out, &st) == 0;
+            }
             if (!exists) {
-                // The folder holding this component: everything before it.
+                std::memcpy(out + start, spelled + start, n);
+                exists = lstat(out, &st) == 0;
+            }
+            if (!exists) {
                 char part[256];
                 bool fits = n < sizeof part;
-                if (fits) std::memcpy(part, name + start, n);
-                char saved = out[start];
-                out[start] = '\0';
+                if (fits) std::memcpy(part, spelled + start, n);
+                out[start] = '\0';  // the folder holding this component: everything before it
                 const char* folder = start == 0 ? "." : out;
                 bool found = fits && match_in_folder(folder, part, n);
-                out[start] = saved;
-                if (found) {
-                    std::memcpy(out + start, part, n);
-                    exists = true;
-                }
+                std::memcpy(out + start, found ? part : spelled + start, n);
+                exists = found;
             }
             out[end] = keep;
             if (!exists) return true;  // nothing below a missing name can exist

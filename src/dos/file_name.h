@@ -4,11 +4,14 @@
 
 #include <cstddef>
 
-/// Resolves `name` as DOS would: each existing folder and file matches ignoring ASCII
-/// case, component by component, an exact match first, else the first match in byte
-/// order; what does not exist keeps its spelling. Writes the host path to `out` (same
-/// length as `name`). Returns false when `out` cannot hold it.
-bool dos_resolve(const char* name, char* out, std::size_t cap);
+/// Resolves a name as DOS would, component by component: the spelling the user typed
+/// (`typed`, the same name before upper-casing; null when there is none) first, then the
+/// program's spelling (`spelled`), then an entry matching it ignoring ASCII case, the first
+/// in byte order; what does not exist keeps the program's spelling. With
+/// `last_as_spelled`, the last component is never taken as typed (a report is named by the
+/// program). Writes the host path to `out` (as long as the name). False when `out` cannot
+/// hold it.
+bool dos_resolve(const char* spelled, const char* typed, bool last_as_spelled, char* out, std::size_t cap);
 
 /// The executable's name from its path: the text after the last "/", cut at its last ".".
 /// Returns false (and writes nothing useful) when `cap` cannot hold it.

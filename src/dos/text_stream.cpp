@@ -15,6 +15,7 @@
 #include <bit>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,10 +24,11 @@
 #include "dos/heap.h"
 #include "run/messages.h"
 
-static TextIn in_stream;    // the run reads one log
-static TextOut out_stream;  // one report open at a time
-static TextOut* open_out;   // the report being written, flushed at a fatal exit
-static bool input_known;    // the log's identity, so that no report replaces it
+static TextIn in_stream;                  // the run reads one log
+static bool stdin_closed, stdout_closed;  // closed at start: held on /dev/null, still refused
+static TextOut out_stream;                // one report open at a time
+static TextOut* open_out;                 // the report being written, flushed at a fatal exit
+static bool input_known;                  // the log's identity, so that no report replaces it
 static dev_t input_dev;
 static ino_t input_ino;
 
@@ -36,15 +38,18 @@ static TextIn* start_input(int fd) {
     in_stream.fd = fd;
     in_stream.ended = in_stream.at_eof = false;
     in_stream.pos = in_stream.len = 0;
+    struct stat st;
+    in_stream.regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     return &in_stream;
 }
 
-TextIn* text_open_read(const char* name) {
+TextIn* text_open_read(const char* name, const char* typed) {
     char path[NameBuffer];
-    if (!dos_resolve(name, path, sizeof path)) {
+    if (!dos_resolve(name, typed, false, path, sizeof path)) {
         errno = ENAMETOOLONG;
         return nullptr;
     }
+    std::fflush(stderr);  // the open of a FIFO may wait: nothing said so far waits with it
     int fd = open(path, O_RDONLY);
     if (fd < 0) return nullptr;
     struct stat st;
@@ -56,7 +61,24 @@ TextIn* text_open_read(const char* name) {
     return start_input(fd);
 }
 
-TextIn* text_stdin() { return start_input(STDIN_FILENO); }
+// A standard input that was closed reads as closed: the read fails with EBADF.
+TextIn* text_stdin() { return start_input(stdin_closed ? -1 : STDIN_FILENO); }
+
+ssize_t (*dos_read)(int fd, void* buf, std::size_t n) = read;
+
+// At the end of a log file: one that is now shorter than what was read from it was cut by
+// another program while it was read, and what was read is not the log. False with errno.
+static bool whole_at_end(const TextIn* in) {
+    if (!in->regular) return true;
+    struct stat st;
+    off_t at = lseek(in->fd, 0, SEEK_CUR);
+    if (fstat(in->fd, &st) != 0) return false;
+    if (at >= 0 && at > st.st_size) {
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
 
 // Keeps more than `want` bytes ahead of pos, unless the input ends first: moves what is
 // left to the front and reads behind it. False on a read error.
@@ -65,10 +87,12 @@ static bool fill_to(TextIn* in, std::size_t want) {
     std::memmove(in->buf, in->buf + in->pos, in->len - in->pos);
     in->len -= in->pos;
     in->pos = 0;
+    std::fflush(stderr);  // a read may wait: nothing said so far waits with it
     while (!in->at_eof && in->len <= want) {
-        ssize_t n = read(in->fd, in->buf + in->len, sizeof in->buf - 1 - in->len);
+        ssize_t n = dos_read(in->fd, in->buf + in->len, sizeof in->buf - 1 - in->len);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
+        if (n == 0 && !whole_at_end(in)) return false;
         if (n == 0) in->at_eof = true;
         in->len += std::size_t(n);
     }
@@ -189,12 +213,13 @@ static TextOut* start_output(int fd, const char* name) {
     return &out_stream;
 }
 
-TextOut* text_create(const char* name) {
+TextOut* text_create(const char* name, const char* typed) {
     char path[NameBuffer];
-    if (!dos_resolve(name, path, sizeof path)) {
+    if (!dos_resolve(name, typed, true, path, sizeof path)) {
         errno = ENAMETOOLONG;
         return nullptr;
     }
+    std::fflush(stderr);  // what was said of the last report comes before this one's open
     struct stat st;
     if (input_known && stat(path, &st) == 0 && st.st_dev == input_dev && st.st_ino == input_ino) {
         errno = EEXIST;  // the report would replace the log being read
@@ -214,6 +239,12 @@ TextOut* text_stdout() {
 static bool drain(TextOut* out) {
     static std::uint64_t writes;
     std::size_t done = 0;
+    if (out->len > 0) std::fflush(stderr);  // what was said before comes first, and never waits
+    if (out->fd == STDOUT_FILENO && stdout_closed) {
+        out->len = 0;
+        errno = EBADF;  // standard output was closed: held on /dev/null only
+        return false;
+    }
     while (done < out->len) {
         if (++writes == dos_fail_write_at) {
             out->len = 0;
@@ -311,6 +342,28 @@ void text_reset() {
 }
 
 bool dos_stdin_is_terminal() { return isatty(STDIN_FILENO) != 0; }
+
+void dos_start() {
+    stdin_closed = stdout_closed = false;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is this one: no report can be opened in its place.
+        int got = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (got >= 0 && got != fd) close(got);
+        if (fd == STDIN_FILENO) stdin_closed = true;
+        if (fd == STDOUT_FILENO) stdout_closed = true;
+    }
+    // A report too large for the file-size limit fails its write (EFBIG) and the run ends
+    // with the report's message, rather than being killed with the file cut short.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool dos_stdout_closed() { return stdout_closed; }
+
+void dos_stderr_turn() {
+    if (open_out != nullptr && open_out->fd == STDOUT_FILENO && open_out->len > 0 && !stdout_closed)
+        (void)drain(open_out);  // a failure shows at the next write; the message goes on now
+}
 
 bool dos_terminal_utf8() {
     if (std::setlocale(LC_CTYPE, "") == nullptr) return false;

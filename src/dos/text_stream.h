@@ -4,6 +4,8 @@
 // goes out as CR LF. Standard error is the host's own stream, written as is.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -14,8 +16,9 @@ inline constexpr int PieceMax = 255;
 
 struct TextIn {
     int fd;
-    bool ended;   // a Ctrl-Z was met, or the end of input after the last byte
-    bool at_eof;  // the descriptor has nothing more to give
+    bool ended;    // a Ctrl-Z was met, or the end of input after the last byte
+    bool at_eof;   // the descriptor has nothing more to give
+    bool regular;  // a regular file: its size tells whether it was cut while read
     std::size_t pos, len;
     char piece[PieceMax + 1];            // a piece assembled byte by byte
     char buf[(1 << 18) + PieceMax + 1];  // TextInRoom and a piece
@@ -37,9 +40,10 @@ struct TextOut {
     char buf[1 << 16];
 };
 
-/// Opens the named log for reading, the name resolved as DOS would. Null with errno set
-/// when it cannot be opened. The input is remembered so that no report overwrites it.
-TextIn* text_open_read(const char* name);
+/// Opens the named log for reading, the name resolved as DOS would (`typed`: the name as
+/// the user typed it, or null). Null with errno set when it cannot be opened. The input is
+/// remembered so that no report overwrites it.
+TextIn* text_open_read(const char* name, const char* typed);
 /// Standard input as a text stream.
 TextIn* text_stdin();
 /// Reads one piece: the bytes up to and including the next newline, at most 255 of them
@@ -63,10 +67,11 @@ inline void text_skip(TextIn* in, std::size_t n) { in->pos += n; }
 /// Closes a log file; standard input is left open.
 void text_close_read(TextIn* in);
 
-/// Opens a report file for writing, created or emptied, the name resolved as DOS would.
-/// A name that resolves to the log being read is refused with EEXIST. Null with errno set
-/// when it cannot be opened.
-TextOut* text_create(const char* name);
+/// Opens a report file for writing, created or emptied, the name resolved as DOS would
+/// (its folders first as in `typed`, the name the user typed with the report's extension,
+/// or null). A name that resolves to the log being read is refused with EEXIST. Null with
+/// errno set when it cannot be opened.
+TextOut* text_create(const char* name, const char* typed);
 /// Standard output as a text stream; its name in messages is "stdout".
 TextOut* text_stdout();
 /// Writes n bytes, each "\n" as CR LF. A failed write ends the run with fail_file.
@@ -93,6 +98,18 @@ void text_reset();
 
 /// True when standard input is an interactive device.
 bool dos_stdin_is_terminal();
+/// Called first: each of descriptors 0, 1 and 2 that is closed is opened on /dev/null, so
+/// that no report can take its place, and remembered as closed (reading standard input or
+/// writing standard output then fails with EBADF). A write beyond the file-size limit fails
+/// with EFBIG instead of ending the process.
+void dos_start();
+/// True when standard output was closed at start.
+bool dos_stdout_closed();
+/// Standard error is about to be written outside the reading: what standard output holds
+/// goes out first, so that both, sent to one file, keep the order they were written in.
+void dos_stderr_turn();
+/// How the log is read: ::read, or a stand-in that a test installs.
+extern ssize_t (*dos_read)(int fd, void* buf, std::size_t n);
 /// True when the host's terminal convention is UTF-8: the character set of the locale
 /// that the environment names. The program itself keeps running in the C locale.
 bool dos_terminal_utf8();

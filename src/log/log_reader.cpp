@@ -189,7 +189,7 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
 void read_log() {
     clear_index();
     bool named = run.base_name[0] != '\0';
-    TextIn* in = named ? text_open_read(run.input_name) : text_stdin();
+    TextIn* in = named ? text_open_read(run.input_name, run.typed_input) : text_stdin();
     const char* name = named ? run.input_name : "stdin";
     if (in == nullptr) fail_file(name);
     if (named) std::fprintf(stderr, "Reading %s\n", run.input_name);
@@ -215,4 +215,5 @@ void read_log() {
     order_index();
     std::fputc('\n', stderr);
     if (st.skipped > 0) report_skipped(st.skipped);
+    std::fflush(stderr);  // all that the reading said comes before any report
 }

@@ -104,14 +104,27 @@ const char* report_file_name(const char* extension) {
     return name;
 }
 
+TextOut* create_report(const char* extension, const char** file_name) {
+    static char typed[NameBuffer];
+    std::size_t n = std::strlen(run.typed_base), k = std::strlen(extension);
+    bool fits = n + k < sizeof typed;
+    if (fits) {
+        std::memcpy(typed, run.typed_base, n);
+        std::memcpy(typed + n, extension, k + 1);
+    }
+    *file_name = report_file_name(extension);
+    TextOut* out = text_create(*file_name, fits ? typed : nullptr);
+    if (out == nullptr) fail_file(*file_name);
+    return out;
+}
+
 static void write_band(int band) {
     bool named = run.base_name[0] != '\0';
     const char* file_name = "";  // to standard output: a blank File field
     if (named) {
-        file_name = report_file_name(BandTable[band].extension);
-        run.out = text_create(file_name);
-        if (run.out == nullptr) fail_file(file_name);
+        run.out = create_report(BandTable[band].extension, &file_name);
         std::fprintf(stderr, "Writing %s ...", file_name);
+        std::fflush(stderr);  // shown while the sheet is written
     } else {
         run.out = text_stdout();
     }

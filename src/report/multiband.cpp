@@ -82,10 +82,10 @@ void write_multiband_report() {
     bool named = run.base_name[0] != '\0';
     TextOut* out;
     if (named) {
-        const char* file_name = report_file_name(".XBL");
-        out = text_create(file_name);
-        if (out == nullptr) fail_file(file_name);
+        const char* file_name;
+        out = create_report(".XBL", &file_name);
         std::fprintf(stderr, "Writing %s\n", file_name);
+        std::fflush(stderr);  // shown while the report is written
     } else {
         out = text_stdout();
     }

@@ -4,6 +4,7 @@
 // take away an option.
 #include "run/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -46,18 +47,25 @@ void print_usage() {
     dos_exit(-1);
 }
 
+// The text of --help or --version is out: a closed standard output or a failed write is
+// the write-error message, as for a report.
+static void finish_stdout() {
+    if (dos_stdout_closed()) errno = EBADF;
+    if (dos_stdout_closed() || std::fflush(stdout) != 0 || std::ferror(stdout)) fail_file("stdout");
+}
+
 void print_help(Text usage, Text help) {
     // Read by a person at a terminal, like standard error: its encoding and its line ends.
     bool utf8 = stderr_utf8();
     std::printf(own_text(usage, utf8), run.program_name);
     std::fputs(own_text(help, utf8), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail_file("stdout");
+    finish_stdout();
     dos_exit(0);
 }
 
 void print_version() {
     std::printf("%s (TORVAK) %s\n", run.program_name, TORVAK_VERSION);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail_file("stdout");
+    finish_stdout();
     dos_exit(0);
 }
 
@@ -110,11 +118,16 @@ static void take_file_name(const char* arg) {
     if (n > NameMax) print_usage();
     for (std::size_t i = 0; i <= n; ++i) run.base_name[i] = ascii_upper(arg[i]);
     std::memcpy(run.input_name, run.base_name, n + 1);
+    std::memcpy(run.typed_input, arg, n + 1);  // found first, before any look-alike
+    std::memcpy(run.typed_base, arg, n + 1);
     char* last = const_cast<char*>(dos_last_component(run.base_name));
-    if (char* dot = std::strchr(last, '.'))
+    if (char* dot = std::strchr(last, '.')) {
+        run.typed_base[dot - run.base_name] = '\0';
         *dot = '\0';
-    else
+    } else {
         std::memcpy(run.input_name + n, ".TXT", 5);
+        std::memcpy(run.typed_input + n, ".TXT", 5);
+    }
 }
 
 void parse_command_line(int argc, char** argv) {

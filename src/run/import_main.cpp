@@ -29,6 +29,7 @@ static int call_field_number(const char* s) {
 }
 
 int main(int argc, char** argv) {
+    dos_start();
     run.terminal_utf8 = dos_terminal_utf8();
     const char* path = argc > 0 && argv[0] != nullptr ? argv[0] : "torvak-import";
     if (!dos_program_name(path, run.program_name, NameMax + 1))
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
         }
     }
     if (file != nullptr && std::strlen(file) > NameMax) import_usage();
-    TextIn* in = file != nullptr ? text_open_read(file) : text_stdin();
+    TextIn* in = file != nullptr ? text_open_read(file, nullptr) : text_stdin();
     const char* name = file != nullptr ? file : "stdin";
     const char* start;
     if (in == nullptr || text_peek(in, 1, &start) < 0) fail_file(name);

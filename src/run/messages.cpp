@@ -147,21 +147,25 @@ static const char* err_text(Text id) { return own_text(id, stderr_utf8()); }
 
 void fail_file(const char* name) {
     int err = errno;
+    dos_stderr_turn();
     std::fprintf(stderr, "%s: %s: %s\n", run.program_name, name, std::strerror(err));
     dos_exit(-1);
 }
 
 void fail_invalid_line(const char* line) {
+    dos_stderr_turn();
     std::fprintf(stderr, err_text(Text::InvalidLine), run.program_name, line);
     dos_exit(-1);
 }
 
 void fail_memory() {
+    dos_stderr_turn();
     std::fprintf(stderr, err_text(Text::Memory), run.program_name);
     dos_exit(-1);
 }
 
 void fail_ems_memory() {
+    dos_stderr_turn();
     std::fprintf(stderr, err_text(Text::EmsMemory), run.program_name);
     dos_exit(-1);
 }
@@ -171,6 +175,7 @@ void fail_ems_memory() {
 // warnings of the reading start a line of their own, after the progress marks; those of
 // the multi-band report (written after reading) name the band.
 static void write_duplicate(bool own_line, const char* call, const char* band) {
+    dos_stderr_turn();
     const char* start = own_line ? "\n" : "";
     const char* said = err_text(Text::Duplicate);
     std::size_t call_len = std::strlen(call), said_len = std::strlen(said);  // call: at most PieceMax bytes
@@ -204,11 +209,13 @@ void warn_duplicate(const char* call) { write_duplicate(true, call, nullptr); }
 void warn_duplicate_band(const char* call, int band) { write_duplicate(false, call, BandTable[band].name); }
 
 void warn_skipped(std::uint64_t line, Text reason, bool own_line) {
+    dos_stderr_turn();
     std::fprintf(stderr, "%s%s: %llu%s%s\n", own_line ? "\n" : "", run.program_name,
                  static_cast<unsigned long long>(line), err_text(Text::Skipped), err_text(reason));
 }
 
 void report_skipped(std::uint64_t count) {
+    dos_stderr_turn();
     std::fprintf(stderr, "%s: %s%llu\n", run.program_name, err_text(Text::SkipCount),
                  static_cast<unsigned long long>(count));
 }

@@ -18,6 +18,7 @@ int torvak_main(int argc, char** argv) {
     static bool buffered = false;
     if (!buffered) std::setvbuf(stderr, stderr_buffer, _IOFBF, sizeof stderr_buffer);
     buffered = true;
+    dos_start();
     run.terminal_utf8 = dos_terminal_utf8();
     parse_command_line(argc, argv);
     ems_setup();

@@ -93,6 +93,8 @@ struct RunState {
     char program_name[NameBuffer];  // executable's name: prefixes every message
     char base_name[NameBuffer];     // stem of every report file; empty: no log named
     char input_name[NameBuffer];    // the log as opened
+    char typed_input[NameBuffer];   // input_name as the user typed it, before upper-casing
+    char typed_base[NameBuffer];    // base_name as the user typed it
     std::uint32_t options;          // opt:: bits
     std::int16_t per_line;          // Num: cells per row; 0 until set
     std::int16_t cell_width;        // Len: characters per cell; 0 until set
