@@ -42,6 +42,8 @@ const OrderCase OrderCases[] = {
     {opt::NOASCII, "QA1ABC", "XA1ABC", 0},                    // position 0 only tested for J and 8
     {opt::NOASCII | opt::CALLRIGHT, "JA1ABC", "JH1ABC", -7},  // NOASCII decides
     {opt::NOASCII, "JA1zzz", "JA1AA", -24789},
+    {opt::NOASCII, "JA1ZZZ", "JA1zzz", 32767},   // 18278 - -24762: after, though the difference wraps
+    {opt::NOASCII, "JA1zzz", "JA1ZZZ", -32767},  // so the order has no cycle: zzz, AA, ZZZ
     {opt::CALLRIGHT, "JA1ABC", "JH1ABC", -1},
     {opt::CALLRIGHT, "JA2ABC", "JA1ABC", 1},
     {opt::CALLRIGHT, "JA2AB", "JA2ABC", -1},

@@ -65,6 +65,26 @@ TEST(StandardError, ShowsProgressAndWarningsAsTheLogIsRead) {
     EXPECT_EQ(r.err, sjis("\nmeskar: 重複コールサイン: QA1AAC\n") + "\n");
 }
 
+// The sorted log is one order whatever the order of the log: lower-case and 8-bit suffix
+// ranks lie more than 32767 apart from capital ones, and their difference must not wrap.
+TEST(SortedLog, IsTheSameWhateverTheOrderOfTheLog) {
+    const std::vector<std::string> calls = {"JA1zzz",          "JA1AA",  "JA1ZZZ",
+                                            "JA1\x83\x83\x83", "JA1abc", "JA1ABC"};
+    std::string want;
+    for (const char* c :
+         {"JA1zzz", "JA1\x83\x83\x83", "JA1AA", "JA1ABC", "JA1ZZZ", "JA1abc"})  // by suffix rank
+        want += narrow_line(c, "7");
+    std::vector<std::size_t> order = {0, 1, 2, 3, 4, 5};
+    do {
+        std::string log;
+        for (std::size_t i : order) log += narrow_line(calls[i], "7");
+        std::string dir = make_work_dir();
+        write_file(dir + "/log.txt", log);
+        ASSERT_EQ(run_on_log(dir, "veb", {"log"}).status, 0);
+        ASSERT_EQ(read_file(dir + "/LOG.ALD"), crlf(want)) << log;
+    } while (std::next_permutation(order.begin(), order.end()) && order[0] < 2);
+}
+
 TEST(OddInput, FolderAsTheLogEndsTheRun) {
     std::string dir = make_work_dir();
     mkdir((dir + "/cq.d").c_str(), 0777);

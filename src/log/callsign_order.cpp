@@ -1,8 +1,12 @@
 // Callsign orders. The ranks are exactly the 16-bit arithmetic of the
 // original program: a suffix of lower-case letters runs past 32767 and turns
-// negative, and a difference of ranks wraps too. Callers use only the sign.
+// negative. Two ranks are compared by their difference taken without that
+// wrap, so that the NOASCII order is always an order: a wrapped difference
+// put AA before ZZZ before zzz before AA, and the same stations came out in an
+// order that depended on the order of the log. Callers use only the sign.
 #include "log/callsign_order.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "run/run_state.h"
@@ -66,9 +70,9 @@ static std::int16_t compare_from_left(const char* a, const char* b) {
 std::int16_t compare_calls(const char* a, const char* b) {
     if (a == nullptr || b == nullptr) return a == b ? 0 : (a == nullptr ? -1 : 1);
     if (has_option(opt::NOASCII)) {
-        std::int16_t r = wrap16(prefix_rank(a) - prefix_rank(b));
-        if (r != 0) return r;
-        return wrap16(suffix_rank(a) - suffix_rank(b));
+        std::int32_t r = std::int32_t(prefix_rank(a)) - prefix_rank(b);
+        if (r == 0) r = std::int32_t(suffix_rank(a)) - suffix_rank(b);
+        return std::int16_t(std::clamp(r, -32767, 32767));  // the sign of the whole difference
     }
     if (has_option(opt::CALLRIGHT)) return compare_from_right(a, b);
     return compare_from_left(a, b);

@@ -1,12 +1,15 @@
 // The orders of callsign keys: by text from the left, by text from the right
 // (CALLRIGHT), or by call area, prefix and suffix (NOASCII). Characters count
-// as signed 8-bit values and the ranks are signed 16-bit, wrapping as they go.
+// as signed 8-bit values and the ranks are signed 16-bit, wrapping as they go;
+// two ranks compare by their whole difference, so every order is a total
+// preorder.
 #pragma once
 
 #include <cstdint>
 
 /// Negative when `a` comes before `b`, 0 when the order counts them equal, positive
-/// after. A null key (a remark line) comes before every callsign.
+/// after. A null key (a remark line) comes before every callsign. Under NOASCII the
+/// difference of the ranks, kept within -32767..32767.
 std::int16_t compare_calls(const char* a, const char* b);
 /// The rank of a callsign's prefix and call area (characters 0 to 2).
 std::int16_t prefix_rank(const char* s);
@@ -14,8 +17,9 @@ std::int16_t prefix_rank(const char* s);
 std::int16_t suffix_rank(const char* s);
 
 /// The NOASCII order's view of a callsign: its prefix and suffix ranks packed as
-/// (prefix + 32768) << 16 | (suffix + 32768). Two callsigns compare equal under NOASCII
-/// exactly when their classes are equal.
+/// (prefix + 32768) << 16 | (suffix + 32768). Classes compare as the callsigns do under
+/// NOASCII: two are equal exactly when their classes are equal, and one comes first
+/// exactly when its class is smaller.
 std::uint32_t noascii_class(const char* s);
 /// The first eight characters of a callsign in the text order (from the right-hand end
 /// when `from_right`), packed so that unsigned comparison never contradicts the order:

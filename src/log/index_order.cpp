@@ -9,10 +9,9 @@
 // full comparison breaking ties), and walked from the records. Larger trees
 // are relinked in order where they lie: time keys and the NOASCII order dealt
 // into buckets by their top bits and sorted a group of buckets at a time, the
-// text orders through an array of prefixes. NOASCII is a total preorder only
-// while the suffix ranks of a tree lie within 32767 of each other (lower-case
-// and 8-bit suffixes can wrap past that); such a tree is built as the search
-// tree itself.
+// text orders through an array of prefixes. Every order is a total preorder
+// (NOASCII orders by the packed ranks, which compare as the ranks do), so the
+// stable sort is always the search tree's order.
 #include <algorithm>
 #include <cstdlib>
 
@@ -147,23 +146,6 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
         out.tail = part.tail;
     }
     return out;
-}
-
-// Rebuilds the chain at `root` as the search tree itself, in log order, without warnings
-// (they were given when the entries were filed).
-static void build_search_tree(IndexNode** root) {
-    IndexNode* n = *root;
-    *root = nullptr;
-    while (n != nullptr) {
-        IndexNode* next = n->right;
-        n->left = n->right = nullptr;
-        file_in_tree(root, n, false);
-        n = next;
-    }
-}
-
-static bool needs_search_tree(const TreeStats* st) {
-    return has_option(opt::CALLORDER) && st->high_suffix - st->low_suffix > 32767;
 }
 
 /* ==== a large tree with integer keys ==== */
@@ -481,14 +463,14 @@ full:
             Record* last = first + members[j].count;
             if (std::is_sorted(first, last, by_call)) continue;
             radix_by_prefix(first, members[j].count);
-            // Equal prefixes decide nothing: each run of them is put in order by the calls.
-            for (Record* r = first + 1; r < last; ++r) {
-                if (r->order != r[-1].order || !by_call(*r, r[-1])) continue;
-                Record moving = *r;
-                Record* at = r;
-                for (; at > first && at[-1].order == moving.order && by_call(moving, at[-1]); --at)
-                    *at = at[-1];
-                *at = moving;
+            // Equal prefixes decide nothing: each run of them is put in order by the calls,
+            // stably, in n log n however long the run (callsigns alike in their first eight).
+            for (Record* run_start = first; run_start < last;) {
+                Record* run_end = run_start + 1;
+                while (run_end < last && run_end->order == run_start->order) ++run_end;
+                if (run_end - run_start > 1 && !std::is_sorted(run_start, run_end, by_call))
+                    std::stable_sort(run_start, run_end, by_call);
+                run_start = run_end;
             }
         }
     } else if (!sorted) {
@@ -545,9 +527,7 @@ void order_index() {
             IndexNode** root = &run.index[band][slot];
             if (*root == nullptr) continue;
             const TreeStats* st = tree_stats(band, slot);
-            if (!by_text && needs_search_tree(st)) {
-                build_search_tree(root);
-            } else if (st->count <= BatchEntries) {
+            if (st->count <= BatchEntries) {
                 in_log_order[band][slot] = small = true;
             } else if (by_text) {
                 order_by_text(root);

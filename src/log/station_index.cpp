@@ -59,16 +59,11 @@ std::uint64_t integer_key(std::uintptr_t key) {
 // Keeps a tree's statistics as entries arrive, while each is at hand.
 static std::uint64_t note_key(TreeStats* st, std::uintptr_t key) {
     std::uint64_t k = integer_key(key);
-    if (st->count == 1) *st = TreeStats{1, false, k, k, k, 32767, -32768};
+    if (st->count == 1) *st = TreeStats{1, false, k, k, k};
     st->unsorted = st->unsorted || k < st->last;
     st->last = k;
     st->low = std::min(st->low, k);
     st->high = std::max(st->high, k);
-    if (has_option(opt::CALLORDER) && key != 0) {
-        std::int32_t suffix = std::int32_t(std::uint32_t(k - 1) & 0xFFFF) - 32768;  // the packed suffix rank
-        st->low_suffix = std::min(st->low_suffix, suffix);
-        st->high_suffix = std::max(st->high_suffix, suffix);
-    }
     return k;
 }
 

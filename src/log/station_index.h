@@ -56,12 +56,11 @@ void file_in_tree(IndexNode** root, IndexNode* node, bool warn);
 extern bool reference_index;
 
 /// What filing learnt of a tree's keys in the orders that reduce to integers: enough to
-/// see that a tree is already in order, or that its order is not a total one.
+/// see that a tree is already in order, and the range its keys span.
 struct TreeStats {
-    std::uint32_t count;                   // in every order
-    bool unsorted;                         // some key was smaller than the one before it
-    std::uint64_t last, low, high;         // integer keys: last filed, smallest, largest
-    std::int32_t low_suffix, high_suffix;  // NOASCII suffix ranks seen
+    std::uint32_t count;            // in every order
+    bool unsorted;                  // some key was smaller than the one before it
+    std::uint64_t last, low, high;  // integer keys: last filed, smallest, largest
 };
 /// The statistics of the tree of `band` and `slot` (slot 0 under NOLAST).
 const TreeStats* tree_stats(int band, int slot);
