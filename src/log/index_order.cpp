@@ -162,6 +162,7 @@ static constexpr std::uint32_t GroupRoom = 1u << 16;
 static constexpr std::uint32_t LookAhead = 16;
 
 static IndexNode** top_first;     // 1 << TopBits bucket heads
+static IndexNode** top_last;      // and, for the buckets too large for the room, their tails
 static std::uint32_t* top_count;  // and their sizes
 struct Sorting {
     std::uint64_t key;
@@ -185,12 +186,42 @@ static void link_next(Linker* l, IndexNode* n) {
     behind = n;
 }
 
+// The buckets too large for the room (a few callsigns worked many thousand times) are
+// linked again in log order in one more pass straight through the node blocks, rather
+// than followed down their chains, which visit every node block once for each bucket.
+// A bucket that holds one key only is then in order already: its tail is kept to say so.
+static void relink_crowded(IndexNode* const* blocks, const TreeStats* st, int shift) {
+    auto bucket = [&](const IndexNode* n) { return std::uint32_t((key_in(n) - st->low) >> shift); };
+    std::uint32_t buckets = std::uint32_t((st->high - st->low) >> shift) + 1;
+    for (std::uint32_t d = 0; d < buckets; ++d)
+        if (top_count[d] > GroupRoom) top_first[d] = top_last[d] = nullptr;
+    bool one_key[1 << TopBits];  // of the crowded buckets: no second key met yet
+    for (std::uint32_t i = 0; i < st->count; ++i) {
+        IndexNode* n = tree_entry(blocks, i);
+        std::uint32_t d = bucket(n);
+        if (top_count[d] <= GroupRoom) continue;
+        n->right = nullptr;
+        if (top_first[d] == nullptr) {
+            top_first[d] = n;
+            one_key[d] = true;
+        } else {
+            one_key[d] = one_key[d] && key_in(n) == key_in(top_first[d]);
+            top_last[d]->right = n;
+        }
+        top_last[d] = n;
+    }
+    for (std::uint32_t d = 0; d < buckets; ++d)
+        if (top_count[d] > GroupRoom && !one_key[d]) top_last[d] = nullptr;
+}
+
 static void order_large(int band, int slot, const TreeStats* st) {
     if (top_first == nullptr) {
         top_first = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
+        top_last = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
         top_count = static_cast<std::uint32_t*>(dos_heap_alloc(sizeof(std::uint32_t) << TopBits));
         group_room = static_cast<Sorting*>(dos_heap_alloc(sizeof(Sorting) * GroupRoom));
-        if (top_first == nullptr || top_count == nullptr || group_room == nullptr) fail_memory();
+        if (top_first == nullptr || top_last == nullptr || top_count == nullptr || group_room == nullptr)
+            fail_memory();
     }
     std::uint64_t span = st->high - st->low;
     int shift = std::max(0, bit_length(span) - TopBits);
@@ -208,18 +239,30 @@ static void order_large(int band, int slot, const TreeStats* st) {
         top_first[d] = n;
         ++top_count[d];
     }
+    bool crowded = false;
+    for (std::uint32_t d = 0; d < buckets; ++d) crowded = crowded || top_count[d] > GroupRoom;
+    if (crowded) relink_crowded(blocks, st, shift);
     Linker l{&run.index[band][slot], {}, 0};
     Sorting* room = group_room;
     std::uint64_t width = (std::uint64_t(1) << shift) - 1;
     for (std::uint32_t d = 0; d < buckets;) {
-        if (top_count[d] > GroupRoom) {  // too many for the room (many equal keys): sorted on its own
-            std::uint64_t sub_low = st->low + (std::uint64_t(d) << shift);
-            Chain part =
-                radix_sort(top_first[d], top_count[d], sub_low, std::min(width, st->high - sub_low), 1, true);
-            for (IndexNode* n = part.head; n != nullptr;) {
-                IndexNode* next = n->right;
-                link_next(&l, n);
-                n = next;
+        if (top_count[d] > GroupRoom) {  // too many for the room: sorted on its own
+            IndexNode* n = top_first[d];
+            if (top_last[d] != nullptr) {  // one key, in log order: already in order
+                for (IndexNode* next; n != nullptr; n = next) {
+                    next = n->right;
+                    if (next != nullptr) __builtin_prefetch(next->right);
+                    link_next(&l, n);
+                }
+            } else {
+                std::uint64_t sub_low = st->low + (std::uint64_t(d) << shift);
+                Chain part =
+                    radix_sort(n, top_count[d], sub_low, std::min(width, st->high - sub_low), 1, false);
+                for (n = part.head; n != nullptr;) {
+                    IndexNode* next = n->right;
+                    link_next(&l, n);
+                    n = next;
+                }
             }
             ++d;
             continue;
@@ -289,35 +332,86 @@ static void walk_looking_ahead(IndexNode* root, void (*visit)(const IndexNode*, 
     }
 }
 
-/* ==== text keys: an array sort ==== */
+/* ==== text keys: a byte radix sort on prefixes ==== */
+
+// Sorts records by their 64-bit `order`, stably: a byte at a time from the lowest, passing
+// over the bytes in which every key is alike (the letter of a letter-grouped tree), with
+// `spare` (room for as many records) as the other half of each pass.
+template <typename R>
+static void radix_by_prefix(R* records, R* spare, std::uint32_t count) {
+    if (count < 2) return;
+    static std::uint32_t counts[8][256];
+    std::fill(&counts[0][0], &counts[0][0] + 8 * 256, 0u);
+    for (std::uint32_t i = 0; i < count; ++i)
+        for (int b = 0; b < 8; ++b) ++counts[b][(records[i].order >> (8 * b)) & 0xFF];
+    R* from = records;
+    R* to = spare;
+    for (int b = 0; b < 8; ++b) {
+        std::uint32_t* c = counts[b];
+        if (c[(from[0].order >> (8 * b)) & 0xFF] == count) continue;
+        std::uint32_t sum = 0;
+        for (int d = 0; d < 256; ++d) {
+            std::uint32_t n = c[d];
+            c[d] = sum;
+            sum += n;
+        }
+        for (std::uint32_t i = 0; i < count; ++i) to[c[(from[i].order >> (8 * b)) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != records) std::copy(from, from + count, records);
+}
+
+// Puts records sorted by prefix in the text order: equal prefixes decide nothing, so each
+// run of them is sorted by the callsigns, stably, in n log n however long the run
+// (callsigns alike in their first eight characters).
+template <typename R, typename Before>
+static void order_equal_prefixes(R* first, R* last, Before before) {
+    for (R* run_start = first; run_start < last;) {
+        R* run_end = run_start + 1;
+        while (run_end < last && run_end->order == run_start->order) ++run_end;
+        if (run_end - run_start > 1 && !std::is_sorted(run_start, run_end, before))
+            std::stable_sort(run_start, run_end, before);
+        run_start = run_end;
+    }
+}
 
 struct TextEntry {
-    std::uint64_t prefix;
-    IndexNode* node;
+    std::uint64_t order;  // the text order's prefix
+    std::uintptr_t node;  // the node's address; bit 0: the prefix is the whole callsign
 };
+static const char* call_of(const TextEntry& e) {
+    return reinterpret_cast<const char*>(reinterpret_cast<IndexNode*>(e.node & ~std::uintptr_t(1))->key);
+}
 
-static void order_by_text(IndexNode** root) {
-    std::size_t count = 0;
-    for (IndexNode* n = *root; n != nullptr; n = n->right) ++count;
-    auto* entries = static_cast<TextEntry*>(dos_heap_alloc(count * sizeof(TextEntry)));
+// A large tree in a text order, read straight through its node blocks, sorted as an array,
+// and linked in order with look-ahead links, as order_large links its trees.
+static void order_by_text(int band, int slot, const TreeStats* st) {
+    std::uint32_t count = st->count;
+    auto* entries = static_cast<TextEntry*>(dos_heap_alloc(std::size_t(count) * 2 * sizeof(TextEntry)));
     if (entries == nullptr) fail_memory();
     bool from_right = has_option(opt::CALLRIGHT);
-    std::size_t i = 0;
-    for (IndexNode* n = *root; n != nullptr; n = n->right)
-        entries[i++] = {text_order_prefix(reinterpret_cast<const char*>(n->key), from_right), n};
-    auto before = [](const TextEntry& a, const TextEntry& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        return compare_calls(reinterpret_cast<const char*>(a.node->key),
-                             reinterpret_cast<const char*>(b.node->key)) < 0;
-    };
-    if (!std::is_sorted(entries, entries + count, before)) std::stable_sort(entries, entries + count, before);
-    IndexNode** link = root;
-    for (i = 0; i < count; ++i) {
-        *link = entries[i].node;
-        entries[i].node->left = nullptr;
-        link = &entries[i].node->right;
+    IndexNode* const* blocks = tree_blocks(band, slot);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        IndexNode* n = tree_entry(blocks, i);
+        if (i + 8 < count) __builtin_prefetch(reinterpret_cast<const void*>(tree_entry(blocks, i + 8)->key));
+        bool whole = false;
+        std::uint64_t prefix = text_order_prefix(reinterpret_cast<const char*>(n->key), from_right, &whole);
+        entries[i] = {prefix, reinterpret_cast<std::uintptr_t>(n) | std::uintptr_t(whole)};
     }
-    *link = nullptr;
+    auto before = [](const TextEntry& a, const TextEntry& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.node & b.node & 1) return false;  // the same callsign: no text to read
+        return compare_calls(call_of(a), call_of(b)) < 0;
+    };
+    if (!std::is_sorted(entries, entries + count, before)) {
+        radix_by_prefix(entries, entries + count, count);
+        order_equal_prefixes(entries, entries + count, before);
+    }
+    Linker l{&run.index[band][slot], {}, 0};
+    for (std::uint32_t i = 0; i < count; ++i)
+        link_next(&l, reinterpret_cast<IndexNode*>(entries[i].node & ~std::uintptr_t(1)));
+    *l.link = nullptr;
+    looking_ahead[band][slot] = true;
     dos_heap_free(entries);
 }
 
@@ -410,30 +504,6 @@ static void radix_batch(std::uint32_t used) {
     }
 }
 
-// Sorts one tree's records by their 64-bit keys, stably: a byte at a time from the lowest,
-// passing over the bytes in which every key is alike (the letter of a letter-grouped tree).
-static void radix_by_prefix(Record* records, std::uint32_t count) {
-    static std::uint32_t counts[8][256];
-    std::fill(&counts[0][0], &counts[0][0] + 8 * 256, 0u);
-    for (std::uint32_t i = 0; i < count; ++i)
-        for (int b = 0; b < 8; ++b) ++counts[b][(records[i].order >> (8 * b)) & 0xFF];
-    Record* from = records;
-    Record* to = spare;
-    for (int b = 0; b < 8; ++b) {
-        std::uint32_t* c = counts[b];
-        if (c[(from[0].order >> (8 * b)) & 0xFF] == count) continue;
-        std::uint32_t sum = 0;
-        for (int d = 0; d < 256; ++d) {
-            std::uint32_t n = c[d];
-            c[d] = sum;
-            sum += n;
-        }
-        for (std::uint32_t i = 0; i < count; ++i) to[c[(from[i].order >> (8 * b)) & 0xFF]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != records) std::copy(from, from + count, records);
-}
-
 // Makes the batch of the trees in log order from `band` and `slot` on, in the order they
 // are written, as many as it holds.
 static void order_batch(int band, int slot) {
@@ -462,16 +532,8 @@ full:
             Record* first = batch + members[j].first;
             Record* last = first + members[j].count;
             if (std::is_sorted(first, last, by_call)) continue;
-            radix_by_prefix(first, members[j].count);
-            // Equal prefixes decide nothing: each run of them is put in order by the calls,
-            // stably, in n log n however long the run (callsigns alike in their first eight).
-            for (Record* run_start = first; run_start < last;) {
-                Record* run_end = run_start + 1;
-                while (run_end < last && run_end->order == run_start->order) ++run_end;
-                if (run_end - run_start > 1 && !std::is_sorted(run_start, run_end, by_call))
-                    std::stable_sort(run_start, run_end, by_call);
-                run_start = run_end;
-            }
+            radix_by_prefix(first, spare, members[j].count);
+            order_equal_prefixes(first, last, by_call);
         }
     } else if (!sorted) {
         radix_batch(used);
@@ -511,7 +573,7 @@ void forget_order() {
 void index_order_reset() {
     for (Level*& lv : levels) lv = nullptr;
     batch = spare = nullptr;
-    top_first = nullptr;
+    top_first = top_last = nullptr;
     top_count = nullptr;
     group_room = nullptr;
     forget_order();
@@ -530,7 +592,7 @@ void order_index() {
             if (st->count <= BatchEntries) {
                 in_log_order[band][slot] = small = true;
             } else if (by_text) {
-                order_by_text(root);
+                order_by_text(band, slot, st);
             } else if (st->unsorted) {
                 order_large(band, slot, st);
             } else if (warnings_on() || integer_keys_kept()) {  // a log already in this tree's order
