@@ -17,6 +17,7 @@
 #include "log/log_import.h"
 #include "log/log_reader.h"
 #include "log/station_index.h"
+#include "reference_index.h"
 #include "run/run.h"
 #include "run/run_state.h"
 #include "store/pool.h"
@@ -66,6 +67,7 @@ void start() {
 }
 
 void finish() {
+    index_limits = DefaultIndexLimits;
     std::fflush(stderr);
     torvak_reset();
     dos_heap_tracking = false;
@@ -140,6 +142,7 @@ void fuzz_orders(const std::uint8_t* data, std::size_t size) {
                                            opt::CALLORDER | opt::NOASCII};
     start();
     run.options = orders[data[0] & 3] | (data[0] & 4 ? opt::NOLAST : 0) | opt::NOWARN;
+    if (data[0] & 8) index_limits = {16, 4, 2, 3};  // every path of the ordering, on a short input
     std::vector<std::string> calls;
     std::string call;
     for (std::size_t i = 1; i < size; ++i) {
@@ -175,12 +178,13 @@ void fuzz_orders(const std::uint8_t* data, std::size_t size) {
                 IndexNode* root = run.index[band][slot];
                 if (root == nullptr || root == &BandMarker) continue;
                 std::vector<std::uintptr_t> values;
-                walk_tree(
-                    band, slot,
-                    [](const IndexNode* n, void* v) {
-                        static_cast<std::vector<std::uintptr_t>*>(v)->push_back(n->value);
-                    },
-                    &values);
+                auto keep = [](const IndexNode* n, void* v) {
+                    static_cast<std::vector<std::uintptr_t>*>(v)->push_back(n->value);
+                };
+                if (pass == 0)
+                    reference_walk(root, keep, &values);
+                else
+                    walk_tree(band, slot, keep, &values);
                 walks[pass].push_back(values);
             }
     }

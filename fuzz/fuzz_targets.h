@@ -15,7 +15,8 @@ inline constexpr std::size_t FuzzInputMax = 4096;
 void fuzz_whole_run(const std::uint8_t* data, std::size_t size);
 /// The reader and the index alone: the first two bytes pick the options, the rest is the log.
 void fuzz_reader(const std::uint8_t* data, std::size_t size);
-/// The callsign orders: the first byte picks the order, the rest are callsigns, one a
+/// The callsign orders: the first byte picks the order, the grouping and the limits of the
+/// index (its defaults, or small enough for every path), the rest are callsigns, one a
 /// line; the index must walk them exactly as the reference search trees do.
 void fuzz_orders(const std::uint8_t* data, std::size_t size);
 /// The converter of Cabrillo and ADIF logs: the input is the log; every line it yields

@@ -4,7 +4,7 @@
 // byte. Built for the tests and the benchmark only.
 #include <cstdio>
 
-#include "log/station_index.h"
+#include "reference_index.h"
 #include "run/run.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +12,6 @@ int main(int argc, char** argv) {
         std::fputs("usage: reference_run PROGRAM-PATH [ARG...]\n", stderr);
         return 2;
     }
-    reference_index = true;
+    install_reference_index();
     return torvak_main(argc - 1, argv + 1);
 }

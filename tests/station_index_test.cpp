@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "reference_index.h"
 #include "run/run_state.h"
 #include "store/pool.h"
 
@@ -19,7 +20,12 @@ struct IndexTest : testing::Test {
         pool_reset();
         clear_index();
     }
+    void TearDown() override { index_limits = DefaultIndexLimits; }
 };
+
+// Limits so small that a log of a few thousand lines takes every path: trees larger than a
+// batch, crowded buckets, chains sorted by insertion, short repeat slots turning long.
+constexpr IndexLimits SmallLimits = {64, 16, 2, 3};
 
 static std::uintptr_t call_key(const char* call) {
     return reinterpret_cast<std::uintptr_t>(pool_strdup(call));
@@ -31,7 +37,7 @@ static void collect(const IndexNode* node, void* context) {
 
 static std::vector<std::uintptr_t> walk(IndexNode* root) {
     std::vector<std::uintptr_t> values;
-    walk_in_order(root, collect, &values);
+    reference_walk(root, collect, &values);
     return values;
 }
 
@@ -229,19 +235,22 @@ TEST_F(IndexTest, FilesExactlyAsTheReferenceSearchTrees) {
                             "repeats runs",  "long"};
     const std::uint32_t orders[] = {0, opt::CALLORDER, opt::CALLORDER | opt::CALLRIGHT,
                                     opt::CALLORDER | opt::NOASCII};
-    for (const char* shape : shapes)
-        for (std::uint32_t order : orders)
-            for (std::uint32_t grouping : {0u, opt::NOLAST}) {
-                SCOPED_TRACE(std::string(shape) + " order " + std::to_string(order) + " grouping " +
-                             std::to_string(grouping));
-                run.options = order | grouping;
-                std::vector<Entry> log = shaped_log(shape, run.options, 2000, 11);
-                Outcome want = file_all(log, true);
-                Outcome got = file_all(log, false);
-                EXPECT_EQ(got.walks, want.walks);
-                EXPECT_EQ(got.warnings, want.warnings);
-                EXPECT_EQ(file_all(log, false, true).walks, want.walks);
-            }
+    for (const IndexLimits& limits : {DefaultIndexLimits, SmallLimits})  // outermost: few reallocations
+        for (const char* shape : shapes)
+            for (std::uint32_t order : orders)
+                for (std::uint32_t grouping : {0u, opt::NOLAST}) {
+                    SCOPED_TRACE(std::string(shape) + " order " + std::to_string(order) + " grouping " +
+                                 std::to_string(grouping) + " batch " + std::to_string(limits.batch_entries));
+                    index_limits = limits;
+                    run.options = order | grouping;
+                    std::vector<Entry> log =
+                        shaped_log(shape, run.options, limits.batch_entries < 1000 ? 600 : 2000, 11);
+                    Outcome want = file_all(log, true);
+                    Outcome got = file_all(log, false);
+                    EXPECT_EQ(got.walks, want.walks);
+                    EXPECT_EQ(got.warnings, want.warnings);
+                    EXPECT_EQ(file_all(log, false, true).walks, want.walks);
+                }
 }
 
 // Hundreds of entries of one callsign in a shuffled tree: a count past what a short slot

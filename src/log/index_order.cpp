@@ -38,7 +38,6 @@ struct Chain {
 // at most 10 levels deep, whatever the log.
 static constexpr int MaxLevels = 10;
 static constexpr int MaxDigitBits = 16;
-static constexpr int SmallChain = 32;  // sorted by insertion
 
 struct Level {
     IndexNode* first[1 << MaxDigitBits];
@@ -112,7 +111,7 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
         }
         return out;
     }
-    if (count <= SmallChain || depth == MaxLevels) return insertion_sort(head, reversed);
+    if (count <= index_limits.small_chain || depth == MaxLevels) return insertion_sort(head, reversed);
     int digit = std::min(MaxDigitBits, std::max(7, bit_length(count)));
     int shift = std::max(0, bit_length(span) - digit);
     std::uint32_t buckets = std::uint32_t(span >> shift) + 1;
@@ -158,7 +157,6 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
 // node LookAhead places further on, so that the walk can ask for nodes (and texts)
 // before it comes to them; the walk clears it again.
 static constexpr int TopBits = 16;
-static constexpr std::uint32_t GroupRoom = 1u << 16;
 static constexpr std::uint32_t LookAhead = 16;
 
 static IndexNode** top_first;     // 1 << TopBits bucket heads
@@ -168,7 +166,13 @@ struct Sorting {
     std::uint64_t key;
     IndexNode* node;
 };
-static Sorting* group_room;                       // GroupRoom entries
+static Sorting* group_room;  // room for group_room_size entries
+struct Reading {             // a bucket's chain read into its part of the room
+    IndexNode* at;
+    Sorting* to;
+};
+static Reading* reading;  // one a bucket of a group: group_room_size at most
+static std::uint32_t group_room_size;
 static bool looking_ahead[BandCount][SlotCount];  // large trees linked with look-ahead
 
 struct Linker {
@@ -194,12 +198,12 @@ static void relink_crowded(IndexNode* const* blocks, const TreeStats* st, int sh
     auto bucket = [&](const IndexNode* n) { return std::uint32_t((key_in(n) - st->low) >> shift); };
     std::uint32_t buckets = std::uint32_t((st->high - st->low) >> shift) + 1;
     for (std::uint32_t d = 0; d < buckets; ++d)
-        if (top_count[d] > GroupRoom) top_first[d] = top_last[d] = nullptr;
+        if (top_count[d] > group_room_size) top_first[d] = top_last[d] = nullptr;
     bool one_key[1 << TopBits];  // of the crowded buckets: no second key met yet
     for (std::uint32_t i = 0; i < st->count; ++i) {
         IndexNode* n = tree_entry(blocks, i);
         std::uint32_t d = bucket(n);
-        if (top_count[d] <= GroupRoom) continue;
+        if (top_count[d] <= group_room_size) continue;
         n->right = nullptr;
         if (top_first[d] == nullptr) {
             top_first[d] = n;
@@ -211,16 +215,23 @@ static void relink_crowded(IndexNode* const* blocks, const TreeStats* st, int sh
         top_last[d] = n;
     }
     for (std::uint32_t d = 0; d < buckets; ++d)
-        if (top_count[d] > GroupRoom && !one_key[d]) top_last[d] = nullptr;
+        if (top_count[d] > group_room_size && !one_key[d]) top_last[d] = nullptr;
 }
 
 static void order_large(int band, int slot, const TreeStats* st) {
-    if (top_first == nullptr) {
+    if (top_first == nullptr || group_room_size != index_limits.group_room) {
+        for (void* p :
+             {static_cast<void*>(top_first), static_cast<void*>(top_last), static_cast<void*>(top_count),
+              static_cast<void*>(group_room), static_cast<void*>(reading)})
+            dos_heap_free(p);
+        group_room_size = index_limits.group_room;
         top_first = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
         top_last = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
         top_count = static_cast<std::uint32_t*>(dos_heap_alloc(sizeof(std::uint32_t) << TopBits));
-        group_room = static_cast<Sorting*>(dos_heap_alloc(sizeof(Sorting) * GroupRoom));
-        if (top_first == nullptr || top_last == nullptr || top_count == nullptr || group_room == nullptr)
+        group_room = static_cast<Sorting*>(dos_heap_alloc(sizeof(Sorting) * group_room_size));
+        reading = static_cast<Reading*>(dos_heap_alloc(sizeof(Reading) * group_room_size));
+        if (top_first == nullptr || top_last == nullptr || top_count == nullptr || group_room == nullptr ||
+            reading == nullptr)
             fail_memory();
     }
     std::uint64_t span = st->high - st->low;
@@ -240,13 +251,13 @@ static void order_large(int band, int slot, const TreeStats* st) {
         ++top_count[d];
     }
     bool crowded = false;
-    for (std::uint32_t d = 0; d < buckets; ++d) crowded = crowded || top_count[d] > GroupRoom;
+    for (std::uint32_t d = 0; d < buckets; ++d) crowded = crowded || top_count[d] > group_room_size;
     if (crowded) relink_crowded(blocks, st, shift);
     Linker l{&run.index[band][slot], {}, 0};
     Sorting* room = group_room;
     std::uint64_t width = (std::uint64_t(1) << shift) - 1;
     for (std::uint32_t d = 0; d < buckets;) {
-        if (top_count[d] > GroupRoom) {  // too many for the room: sorted on its own
+        if (top_count[d] > group_room_size) {  // too many for the room: sorted on its own
             IndexNode* n = top_first[d];
             if (top_last[d] != nullptr) {  // one key, in log order: already in order
                 for (IndexNode* next; n != nullptr; n = next) {
@@ -269,14 +280,9 @@ static void order_large(int band, int slot, const TreeStats* st) {
         }
         // The group: buckets from d on that fit the room together. Their chains are read in
         // step, each filling its part of the room from the back, so into log order.
-        struct Reading {
-            IndexNode* at;
-            Sorting* to;
-        };
-        static Reading reading[GroupRoom];
         std::uint32_t end = d, used = 0;
         int live = 0;
-        for (; end < buckets && used + top_count[end] <= GroupRoom; ++end) {
+        for (; end < buckets && used + top_count[end] <= group_room_size; ++end) {
             used += top_count[end];
             if (top_first[end] != nullptr) reading[live++] = {top_first[end], room + used};
         }
@@ -432,8 +438,8 @@ struct Record {
 static IndexNode* node_of(const Record& r) {
     return reinterpret_cast<IndexNode*>(r.node & ~std::uintptr_t(1));
 }
-static constexpr std::uint32_t BatchEntries = 1u << 17;
-static Record* batch;  // room for BatchEntries records, taken when the index is ordered
+static Record* batch;  // room for batch_room records, taken when the index is ordered
+static std::uint32_t batch_room;
 static Record* spare;  // as much again, for the radix sort
 
 struct Member {
@@ -515,7 +521,7 @@ static void order_batch(int band, int slot) {
         for (int s = b == band ? slot : first_slot(); s <= last_slot(); ++s) {
             if (!in_log_order[b][s]) continue;
             const TreeStats* st = tree_stats(b, s);
-            if (used + st->count > BatchEntries) goto full;
+            if (used + st->count > batch_room) goto full;
             members[member_count++] = {b, s, used, st->count};
             used += st->count;
             sorted = sorted && !by_text && !st->unsorted;
@@ -573,15 +579,17 @@ void forget_order() {
 void index_order_reset() {
     for (Level*& lv : levels) lv = nullptr;
     batch = spare = nullptr;
+    batch_room = 0;
     top_first = top_last = nullptr;
     top_count = nullptr;
     group_room = nullptr;
+    reading = nullptr;
+    group_room_size = 0;
     forget_order();
 }
 
 void order_index() {
     forget_order();
-    if (reference_index) return;
     bool by_text = by_text_order();
     bool small = false;
     for (int band = 0; band < BandCount; ++band)
@@ -589,7 +597,7 @@ void order_index() {
             IndexNode** root = &run.index[band][slot];
             if (*root == nullptr) continue;
             const TreeStats* st = tree_stats(band, slot);
-            if (st->count <= BatchEntries) {
+            if (st->count <= index_limits.batch_entries) {
                 in_log_order[band][slot] = small = true;
             } else if (by_text) {
                 order_by_text(band, slot, st);
@@ -599,10 +607,13 @@ void order_index() {
                 finish({*root, nullptr});                       // repeat counts or keys sit in `left`
             }
         }
-    clear_repeats();                  // counting is over: its tables make room for the batch
-    if (small && batch == nullptr) {  // taken now, so that writing the reports needs no more memory
-        batch = static_cast<Record*>(dos_heap_alloc(BatchEntries * sizeof(Record)));
-        spare = static_cast<Record*>(dos_heap_alloc(BatchEntries * sizeof(Record)));
+    clear_repeats();  // counting is over: its tables make room for the batch
+    if (small && (batch == nullptr || batch_room != index_limits.batch_entries)) {
+        dos_heap_free(batch);  // taken now, so that writing the reports needs no more memory
+        dos_heap_free(spare);
+        batch_room = index_limits.batch_entries;
+        batch = static_cast<Record*>(dos_heap_alloc(batch_room * sizeof(Record)));
+        spare = static_cast<Record*>(dos_heap_alloc(batch_room * sizeof(Record)));
         if (batch == nullptr || spare == nullptr) fail_memory();
     }
 }

@@ -182,7 +182,7 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         std::size_t avail = text_ahead(st->in, &next);
         expect_next_line(st, next, avail);
     }
-    insert_entry(band, slot, key, value);
+    index_ops.insert(band, slot, key, value);
     if (run.base_name[0] != '\0' && ++st->filed_count % 20 == 0) std::fputc('o', stderr);
 }
 
@@ -212,7 +212,7 @@ void read_log() {
         st.skipped = imp.skipped;
     }
     text_close_read(in);
-    order_index();
+    index_ops.order();
     std::fputc('\n', stderr);
     if (st.skipped > 0) report_skipped(st.skipped);
     std::fflush(stderr);  // all that the reading said comes before any report

@@ -32,7 +32,6 @@
 using Slot = std::uint64_t;  // 0: a free slot
 static constexpr Slot Low56 = (Slot(1) << 56) - 1;
 static constexpr Slot OneMore = Slot(1) << 56;  // one more entry in a short slot
-static constexpr std::uint32_t ShortMost = 255;
 
 struct RepeatTable {
     Slot* slots;
@@ -144,7 +143,7 @@ void clear_repeats() {
 // A slot for a class that is not yet in the table: `first`, its entry number `entry`,
 // and `count` entries so far.
 static Slot new_slot(const ClassKey& c, IndexNode* first, std::uint32_t entry, std::uint32_t count) {
-    if (c.short_form && count <= ShortMost) return Slot(count) << 56 | c.low;
+    if (c.short_form && count <= index_limits.short_most) return Slot(count) << 56 | c.low;
     set_count(first, count);
     return long_slot(c.hash, entry);
 }
@@ -206,7 +205,8 @@ std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {
         if (is_short(s)) {
             if (!c.short_form || (s & Low56) != c.low) continue;
             std::uint32_t earlier = std::uint32_t(s >> 56);
-            s = earlier < ShortMost ? s + OneMore : new_slot({false, 0, c.hash}, node, entry, earlier + 1);
+            s = earlier < index_limits.short_most ? s + OneMore
+                                                  : new_slot({false, 0, c.hash}, node, entry, earlier + 1);
             return earlier;
         }
         if (tag_in(s) != hash_tag(c.hash)) continue;

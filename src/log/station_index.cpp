@@ -13,6 +13,7 @@
 #include "store/pool.h"
 
 IndexNode BandMarker;
+IndexLimits index_limits = DefaultIndexLimits;
 bool reference_index;
 
 static IndexNode* tails[BandCount][SlotCount];  // last entry filed in each tree
@@ -67,6 +68,8 @@ static std::uint64_t note_key(TreeStats* st, std::uintptr_t key) {
     return k;
 }
 
+IndexOps index_ops = {insert_entry, order_index, walk_tree};
+
 void clear_index() {
     std::memset(run.index, 0, sizeof run.index);
     std::memset(tails, 0, sizeof tails);
@@ -104,7 +107,6 @@ bool integer_keys_kept() {
 }
 
 void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) {
-    if (reference_index) return reference_insert_entry(band, slot, key, value);
     IndexNode** root = tree_root(band, slot);
     if (has_option(opt::NOLAST)) slot = 0;
     IndexNode* node = next_tree_node(&node_blocks[band][slot], stats[band][slot].count++);
@@ -127,25 +129,6 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
     else
         tail->right = node;
     tail = node;
-}
-
-void file_in_tree(IndexNode** link, IndexNode* node, bool warn) {
-    bool by_call = has_option(opt::CALLORDER);
-    const char* call = reinterpret_cast<const char*>(node->key);
-    while (IndexNode* at = *link) {
-        if (by_call) {
-            std::int16_t c = compare_calls(call, reinterpret_cast<const char*>(at->key));
-            if (c == 0 && warn && call != nullptr) warn_duplicate(call);
-            link = c < 0 ? &at->left : &at->right;
-        } else {
-            link = std::uint32_t(node->key) < std::uint32_t(at->key) ? &at->left : &at->right;
-        }
-    }
-    *link = node;
-}
-
-void reference_insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) {
-    file_in_tree(tree_root(band, slot), new_index_node(key, value), warnings_on());
 }
 
 // Threads each node's in-order predecessor to it through the predecessor's null right

@@ -17,6 +17,19 @@
 #include "run/run_state.h"
 #include "store/pool.h"
 
+/// The thresholds that choose a path through the index, in one record so that tests and
+/// the fuzz target can make them small and reach every path with a small log. The paths
+/// give the same walks and warnings whatever the limits.
+struct IndexLimits {
+    std::uint32_t batch_entries;  // trees up to this size are sorted in batches, as many as fit
+    std::uint32_t group_room;     // a large tree's buckets are sorted this many entries at a time;
+                                  // a bucket holding more is crowded and sorted on its own
+    std::uint32_t small_chain;    // a chain no longer than this is sorted by insertion
+    std::uint32_t short_most;     // entries a short repeat slot counts before it turns long (at most 255)
+};
+inline constexpr IndexLimits DefaultIndexLimits = {1u << 17, 1u << 16, 32, 255};
+extern IndexLimits index_limits;
+
 /// What slot 0 of a band holds under letter grouping once the band has an entry.
 /// It is never walked.
 extern IndexNode BandMarker;
@@ -36,7 +49,7 @@ void order_index();
 /// walk_in_order as well.
 void order_all_trees();
 /// Calls visit(entry, context) for every entry of the tree of `band` and `slot` in order,
-/// after order_index (or with the reference index); the reports walk the index this way.
+/// after order_index; the reports walk the index this way (through index_ops).
 /// The entry shown has the key and value of the filed one, and no links.
 void walk_tree(int band, int slot, void (*visit)(const IndexNode* node, void* context), void* context);
 /// Forgets which trees are left to order; clear_index calls it.
@@ -44,16 +57,17 @@ void forget_order();
 /// Forgets the sorting buffers, which dos_heap_release_all has given back.
 void index_order_reset();
 
-/// Files one entry as a plain unbalanced search tree, walking down from the root and
-/// warning at each equal node met: the behaviour the index reproduces, kept as the
-/// reference. Nothing needs order_index afterwards.
-void reference_insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value);
-/// Files `node` (links null) into the search tree at `root`, warning when `warn` is set.
-void file_in_tree(IndexNode** root, IndexNode* node, bool warn);
-
-/// Set by the test drivers only: insert_entry then files as the reference does, and
-/// order_index leaves the trees as they are.
-extern bool reference_index;
+/// What a walk calls for each entry.
+using IndexVisit = void (*)(const IndexNode* node, void* context);
+/// The index that the reader files into and the reports walk: insert_entry, order_index
+/// and walk_tree. One seam, like the expanded-memory driver's: the test programs put the
+/// reference search trees in its place.
+struct IndexOps {
+    void (*insert)(int band, int slot, std::uintptr_t key, std::uintptr_t value);
+    void (*order)();
+    void (*walk)(int band, int slot, IndexVisit visit, void* context);
+};
+extern IndexOps index_ops;
 
 /// What filing learnt of a tree's keys in the orders that reduce to integers: enough to
 /// see that a tree is already in order, and the range its keys span.

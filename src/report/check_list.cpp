@@ -139,7 +139,7 @@ static void write_band(int band) {
         run.letter = std::int8_t(slot);
         run.group_count = 0;
         run.pad = 0;
-        walk_tree(band, slot, print_entry, nullptr);
+        index_ops.walk(band, slot, print_entry, nullptr);
         if (!body) {
             if (run.group_count % n != 0) out_write(run.out, "\n", 1);
             if (run.group_count != 0) out_write(run.out, "\n", 1);

@@ -54,7 +54,7 @@ static void gather(const IndexNode* node, void*) {
     }
 }
 
-void collect_multiband() { walk_tree(0, 0, gather, nullptr); }
+void collect_multiband() { index_ops.walk(0, 0, gather, nullptr); }
 
 static void write_list(TextOut* out, int count) {
     char heading[32];
