@@ -4,10 +4,15 @@
 // stations. ORDER is time, reverse-time, call, reverse-call or shuffled;
 // "call" is the callsign's text order (what sort -k4,4 gives). POINTS
 // (default 1) is written on every line: 0 makes a log that mode TORVAK files
-// nothing of. FORMAT cabrillo writes the same contacts as a Cabrillo log.
+// nothing of. FORMAT cabrillo writes the same contacts as a Cabrillo log; the
+// other FORMATs are shapes that once made the index slow: lower (callsigns in
+// lower case), long (callsigns of 12 characters alike in their right-hand 8),
+// ten (10 stations in all), oneband (every contact on 7 MHz), wide (the wide
+// layout).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <random>
 #include <string>
@@ -48,7 +53,8 @@ int main(int argc, char** argv) {
     std::string order = argv[2];
     std::mt19937_64 rng(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
     int points = argc > 4 ? std::atoi(argv[4]) : 1;
-    bool cabrillo = argc > 5 && std::strcmp(argv[5], "cabrillo") == 0;
+    std::string format = argc > 5 ? argv[5] : "fixed";
+    bool cabrillo = format == "cabrillo";
     const char* prefixes[] = {"JA", "JH", "JR", "JE", "JF", "JG", "JI", "JJ", "JK", "JL", "JM",
                               "JN", "JO", "JP", "JQ", "JS", "7K", "7L", "7M", "7N", "7J", "8J"};
     const char* bands[] = {"1.9", "3.5", "7", "14", "21", "28", "50", "144", "430", "1200"};
@@ -59,8 +65,15 @@ int main(int argc, char** argv) {
         int suffix = rng() % 3 == 0 ? 2 : 3;
         for (int k = 0; k < suffix; ++k) c += char('A' + rng() % 26);
         if (rng() % 20 == 0) c += rng() % 2 ? "/P" : "/1";
+        if (format == "long") {  // the varying part at the left, the right-hand 8 alike
+            c = c.substr(0, c.find('/'));
+            c = c.substr(0, 4) + c.substr(c.size() - 2) + "ZZZZZZZZ";
+        }
+        if (format == "lower")
+            for (char& ch : c) ch = char(std::tolower(static_cast<unsigned char>(ch)));
         stations.push_back(c);
     }
+    if (format == "ten") stations.resize(std::min<std::size_t>(10, stations.size()));
     std::vector<Contact> log(static_cast<std::size_t>(n));
     char line[160];
     for (long i = 0; i < n; ++i) {
@@ -70,6 +83,13 @@ int main(int argc, char** argv) {
                       "%-4d%-4ld%02ld%02ld %-15s599 %02dM       599 %02d%c         %-10s%d\n", 12,
                       20 + minute / 1440, minute / 60 % 24, minute % 60, call.c_str(), int(rng() % 47 + 1),
                       int(rng() % 47 + 1), "HMLP"[rng() % 4], bands[rng() % 10], points);
+        if (format == "oneband") std::memcpy(line + 58, "7         ", 10);
+        if (format == "wide") {  // the band to column 100 and the points to 110
+            std::string l(line, 58);
+            char band[16];
+            std::sscanf(line + 58, "%15s", band);
+            std::snprintf(line, sizeof line, "%-100s%-10s%d\n", l.c_str(), band, points);
+        }
         log[std::size_t(i)] = {call, cabrillo ? cabrillo_line(line) : line};
     }
     if (order == "reverse-time") {
@@ -85,6 +105,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (cabrillo) std::fputs("START-OF-LOG: 3.0\nCONTEST: GENERATED\nCALLSIGN: JA1ZLO\n", stdout);
+    if (format == "wide")  // the first line tells the layout: "m" and at least 80 characters
+        std::printf("m %-100s\n", "generated log in the wide layout");
     for (const Contact& c : log) std::fputs(c.line.c_str(), stdout);
     if (cabrillo) std::fputs("END-OF-LOG:\n", stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;

@@ -1,8 +1,10 @@
-// fault_run heap|write|shrink N PROGRAM-PATH ARG...: runs the program in this
-// process as PROGRAM-PATH ARG... would run, with its N-th heap request refused
-// (heap), its N-th write of a report or of standard output failing as on a full
-// disk (write), or the log cut to half of what has been read of it, as another
-// program might cut it, after its N-th read (shrink). Built for the tests only.
+// fault_run heap|small-heap|write|shrink N PROGRAM-PATH ARG...: runs the program
+// in this process as PROGRAM-PATH ARG... would run, with its N-th heap request
+// refused (heap; small-heap with the index's limits made small, so that a small
+// log takes the paths of a large one), its N-th write of a report or of standard
+// output failing as on a full disk (write), or the log cut to half of what has
+// been read of it, as another program might cut it, after its N-th read
+// (shrink). Built for the tests only.
 #include <limits.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 
 #include "dos/heap.h"
 #include "dos/text_stream.h"
+#include "log/station_index.h"
 #include "run/run.h"
 
 static std::uint64_t shrink_at, reads, bytes_read;
@@ -31,15 +34,16 @@ static ssize_t shrinking_read(int fd, void* buf, std::size_t n) {
 int main(int argc, char** argv) {
     const char* mode = argc > 3 ? argv[1] : "";
     std::uint64_t n = argc > 3 ? std::strtoull(argv[2], nullptr, 10) : 0;
-    if (std::strcmp(mode, "heap") == 0) {
+    if (std::strcmp(mode, "heap") == 0 || std::strcmp(mode, "small-heap") == 0) {
         dos_refuse_heap_at = n;
+        if (mode[0] == 's') index_limits = {64, 16, 2, 3};
     } else if (std::strcmp(mode, "write") == 0) {
         dos_fail_write_at = n;
     } else if (std::strcmp(mode, "shrink") == 0) {
         shrink_at = n;
         dos_read = shrinking_read;
     } else {
-        std::fputs("usage: fault_run heap|write|shrink N PROGRAM-PATH [ARG...]\n", stderr);
+        std::fputs("usage: fault_run heap|small-heap|write|shrink N PROGRAM-PATH [ARG...]\n", stderr);
         return 2;
     }
     return torvak_main(argc - 3, argv + 3);

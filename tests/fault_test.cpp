@@ -36,26 +36,27 @@ RunResult faulty_run(const std::string& dir, const char* program, const char* ki
 const std::string SampleLog = read_file(std::string(TORVAK_SOURCE_DIR) + "/examples/cq2026.txt");
 
 TEST(FaultInjection, EachRefusedHeapRequestEndsWithTheMemoryMessage) {
-    for (const char* program : Modes) {
-        SCOPED_TRACE(program);
-        std::string full = make_work_dir();
-        write_file(full + "/log.txt", SampleLog);
-        ASSERT_EQ(run_on_log(full, program, {"log"}).status, 0);
-        const std::string memory = sjis("\n" + std::string(program) + ": メモリオーバー\n");
-        int n = 1;
-        for (; n < 10000; ++n) {
-            std::string dir = make_work_dir();
-            write_file(dir + "/log.txt", SampleLog);
-            RunResult r = faulty_run(dir, program, "heap", n);
-            if (r.status == 0) {  // fewer requests than n: the run is whole
-                EXPECT_EQ(reports_in(dir), reports_in(full));
-                break;
+    for (const char* kind : {"heap", "small-heap"})  // small-heap: the paths of a large log too
+        for (const char* program : Modes) {
+            SCOPED_TRACE(std::string(program) + " " + kind);
+            std::string full = make_work_dir();
+            write_file(full + "/log.txt", SampleLog);
+            ASSERT_EQ(run_on_log(full, program, {"log"}).status, 0);
+            const std::string memory = sjis("\n" + std::string(program) + ": メモリオーバー\n");
+            int n = 1;
+            for (; n < 10000; ++n) {
+                std::string dir = make_work_dir();
+                write_file(dir + "/log.txt", SampleLog);
+                RunResult r = faulty_run(dir, program, kind, n);
+                if (r.status == 0) {  // fewer requests than n: the run is whole
+                    EXPECT_EQ(reports_in(dir), reports_in(full));
+                    break;
+                }
+                ASSERT_EQ(r.status, 255) << "request " << n << ": " << r.err;
+                ASSERT_TRUE(r.err.ends_with(memory)) << "request " << n << ": " << r.err;
             }
-            ASSERT_EQ(r.status, 255) << "request " << n << ": " << r.err;
-            ASSERT_TRUE(r.err.ends_with(memory)) << "request " << n << ": " << r.err;
+            EXPECT_GT(n, 1);
         }
-        EXPECT_GT(n, 1);
-    }
 }
 
 TEST(FaultInjection, EachFailedWriteEndsWithTheFilesMessageAndEarlierReportsWhole) {

@@ -91,26 +91,27 @@ const FormatCase FormatCases[] = {
          fixed(11, 2, 2, "QA2VRR", "28")},
     {"Cabrillo VHF: band words and frequencies in kHz",
      "START-OF-LOG: 3.0\nCATEGORY-BAND: VHF-3-BAND\n"
-     "QSO: 50 PH 2026-12-20 0900 JA1ZLO 59 10M QD1AAA 59 11H\n"
-     "QSO: 144 PH 2026-12-20 0901 JA1ZLO 59 10M QD1AAB 59 11H\n"
-     "QSO: 432 PH 2026-12-20 0902 JA1ZLO 59 10M QD1AAC 59 11H\n"
-     "QSO: 1.2G PH 2026-12-20 0903 JA1ZLO 59 10M QD1AAD 59 11H\n"
-     "QSO: 2.3G PH 2026-12-20 0904 JA1ZLO 59 10M QD1AAE 59 11H\n"
-     "QSO: 5.7G PH 2026-12-20 0905 JA1ZLO 59 10M QD1AAF 59 11H\n"
-     "QSO: 145010 PH 2026-12-20 0906 JA1ZLO 59 10M QD1AAA 59 11H\n"
-     "QSO: 50100 PH 2026-12-20 0907 JA1ZLO 59 10M QD1AAG 59 11H\n",
-     fixed(12, 20, 900, "QD1AAA", "50") + fixed(12, 20, 901, "QD1AAB", "144") +
-         fixed(12, 20, 902, "QD1AAC", "430") + fixed(12, 20, 903, "QD1AAD", "1200") +
-         fixed(12, 20, 904, "QD1AAE", "2400") + fixed(12, 20, 905, "QD1AAF", "5600") +
-         fixed(12, 20, 906, "QD1AAA", "144") + fixed(12, 20, 907, "QD1AAG", "50")},
+     "QSO: 50 PH 2026-06-20 0900 JA1ZLO 59 10M QD1AAA 59 11H\n"
+     "QSO: 144 PH 2026-06-20 0901 JA1ZLO 59 10M QD1AAB 59 11H\n"
+     "QSO: 432 PH 2026-06-20 0902 JA1ZLO 59 10M QD1AAC 59 11H\n"
+     "QSO: 1.2G PH 2026-06-20 0903 JA1ZLO 59 10M QD1AAD 59 11H\n"
+     "QSO: 2.3G PH 2026-06-20 0904 JA1ZLO 59 10M QD1AAE 59 11H\n"
+     "QSO: 5.7G PH 2026-06-20 0905 JA1ZLO 59 10M QD1AAF 59 11H\n"
+     "QSO: 145010 PH 2026-06-20 0906 JA1ZLO 59 10M QD1AAA 59 11H\n"
+     "QSO: 50100 PH 2026-06-20 0907 JA1ZLO 59 10M QD1AAG 59 11H\n",
+     fixed(6, 20, 900, "QD1AAA", "50") + fixed(6, 20, 901, "QD1AAB", "144") +
+         fixed(6, 20, 902, "QD1AAC", "430") + fixed(6, 20, 903, "QD1AAD", "1200") +
+         fixed(6, 20, 904, "QD1AAE", "2400") + fixed(6, 20, 905, "QD1AAF", "5600") +
+         fixed(6, 20, 906, "QD1AAA", "144") + fixed(6, 20, 907, "QD1AAG", "50")},
     {"ADIF without a header, names in mixed case, fields in any order",
      "<call:6>QA1ABC<QSO_DATE:8:D>20261220<Time_On:4>2102<BAND:3>40M<EOR>\n"
      "<BAND:3>20m <time_on:4>2104 <qso_date:8>20261220 <MODE:2>CW <CALL:8>QB2DEF/P <eor>\n"
      "<Qso_Date:8>20261221<CALL:6>QA1ABC<TIME_ON:4>0010<band:3>80m<Eor>\n",
      fixed(12, 20, 2102, "QA1ABC", "7") + fixed(12, 20, 2104, "QB2DEF/P", "14") +
          fixed(12, 21, 10, "QA1ABC", "3.5")},
-    {"ADIF with a header, FREQ only, TIME_ON of 4 and 6 digits, CR LF",
-     crlf("Exported by a logger <not a tag> <ADIF_VER:5>3.1.4\n<PROGRAMID:4>TEST\n<EOH>\n"
+    {"ADIF with a byte-order mark and a header, FREQ only, TIME_ON of 4 and 6 digits, CR LF",
+     crlf("\xEF\xBB\xBF"
+          "Exported by a logger <not a tag> <ADIF_VER:5>3.1.4\n<PROGRAMID:4>TEST\n<EOH>\n"
           "<CALL:6>QA1ABC <QSO_DATE:8>20261220 <TIME_ON:6>210259 <FREQ:5>7.020 <EOR>\n"
           "<CALL:6>QE4JKL <QSO_DATE:8>20261220 <TIME_ON:4>2103 <FREQ:6>28.400 <COMMENT:12>two\nlines <> "
           "<EOR>\n"
@@ -205,6 +206,16 @@ TEST(Import, NamesEveryContactItPassesOverAndGoesOn) {
          skipped(2, "日付が不当です") + skipped(3, "日付が不当です") + skipped(4, "時刻が不当です") +
              skipped(5, "時刻が不当です") + skipped(6, "項目が足りません") +
              skipped(7, "コールサインが不当です") + skip_count(6)},
+        {"Cabrillo: more fields than a QSO: line can have; a Ctrl-Z ends the log",
+         CbrStart + "QSO: 7020 CW 2026-12-20 2102 " +
+             [] {
+                 std::string f;
+                 for (int i = 0; i < 130; ++i) f += "F ";
+                 return f;
+             }() +
+             "\n" + "QSO: 7020 CW 2026-12-20 2105 " + JA1 + "QA1ABC 599 1\x1a\n" +
+             "QSO: 7020 CW 2026-12-20 2106 " + JA1 + "QA1ABD 599 1\n",
+         fixed(12, 20, 2105, "QA1ABC", "7"), skipped(2, "行が長すぎます") + skip_count(1)},
         {"Cabrillo: a line longer than the reader's buffer",
          CbrStart + "SOAPBOX: " + std::string(300000, 'x') + "\n" + "QSO: 7020 CW 2026-12-20 2105 " + JA1 +
              "QA1ABC 599 1\n",

@@ -154,6 +154,9 @@ std::vector<Entry> shaped_log(const std::string& shape_name, std::uint32_t flags
         } else if (calls == "0x80") {  // 0x80 packs like the end of a callsign
             call =
                 std::string(1, pick("JQ")) + "A1A" + std::string(rng() % 3, '\x80') + (rng() % 2 ? "B" : "");
+        } else if (calls == "areas") {  // one call area and a few of another: a wide span of ranks
+            call = std::string(rng() % 20 ? "JA1" : "JA0") + pick("ABC") +
+                   pick("ABCDEFGHIJKLMNOPQRSTUVWXYZ") + pick("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
         } else if (calls == "long") {  // 7 to 9 characters, many alike in their first 8
             call = std::string("JA1AB") + pick("CD") + (rng() % 4 ? "/" : "") + pick("12") +
                    (rng() % 2 ? std::string(1, pick("0P")) : "");
@@ -198,7 +201,7 @@ struct Outcome {
 };
 
 // Files the log and walks every tree as the reports do (walk_tree), or, with `settled`,
-// after putting every tree in order for good (order_all_trees, then walk_in_order).
+// after putting every tree in order for good (order_all_trees, then a walk of the chains).
 Outcome file_all(const std::vector<Entry>& log, bool reference, bool settled = false) {
     clear_index();
     testing::internal::CaptureStderr();
@@ -232,7 +235,7 @@ TEST_F(IndexTest, FilesExactlyAsTheReferenceSearchTrees) {
                             "turn",          "repeats", "repeats sorted", "repeats reverse",
                             "repeats turn",  "mixed",   "mixed sorted",   "8-bit",
                             "8-bit reverse", "0x80",    "short",          "short sorted",
-                            "repeats runs",  "long"};
+                            "repeats runs",  "long",    "areas"};
     const std::uint32_t orders[] = {0, opt::CALLORDER, opt::CALLORDER | opt::CALLRIGHT,
                                     opt::CALLORDER | opt::NOASCII};
     for (const IndexLimits& limits : {DefaultIndexLimits, SmallLimits})  // outermost: few reallocations

@@ -131,14 +131,22 @@ TEST(OneFileForBoth, KeepsTheOrderOfWriting) {
 }
 
 TEST(ShrinkingLog, EndsWithTheReadErrorMessage) {
-    std::string dir = make_work_dir();
-    write_file(dir + "/log.txt", repeating_log(20000));
-    RunSpec job = spec_for(dir, "torvak", {"log"});
-    job.wrapper = {FAULT_RUN_BIN, "shrink", "1"};
-    RunResult r = run_program(job);
-    EXPECT_EQ(r.status, 255);
-    EXPECT_TRUE(r.err.ends_with("torvak: LOG.TXT: " + std::string(std::strerror(EIO)) + "\n")) << r.err;
-    EXPECT_EQ(reports(dir, "LOG"), "");
+    const std::string logs[] = {
+        repeating_log(20000),
+        "<CALL:6>QA1ABC<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40m<COMMENT:1000000>" +
+            std::string(1000000, 'x') + "<EOR>\n",  // cut inside the data of an ADIF field
+    };
+    for (const std::string& log : logs) {
+        SCOPED_TRACE(log.substr(0, 20));
+        std::string dir = make_work_dir();
+        write_file(dir + "/log.txt", log);
+        RunSpec job = spec_for(dir, "torvak", {"log"});
+        job.wrapper = {FAULT_RUN_BIN, "shrink", "1"};
+        RunResult r = run_program(job);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_TRUE(r.err.ends_with("torvak: LOG.TXT: " + std::string(std::strerror(EIO)) + "\n")) << r.err;
+        EXPECT_EQ(reports(dir, "LOG"), "");
+    }
 }
 
 }  // namespace

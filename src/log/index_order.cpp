@@ -484,16 +484,12 @@ static void radix_batch(std::uint32_t used) {
         low = std::min(low, batch[i].order);
         high = std::max(high, batch[i].order);
     }
+    // Integer keys have at most 33 bits (a time key, or a NOASCII class and one) and a batch
+    // holds at most 13 × 27 trees (9 bits): tree and key always pack into 64 bits.
     int key_bits = bit_length(high - low), tree_bits = bit_length(std::uint64_t(member_count - 1));
-    if (key_bits + tree_bits > 64) {  // cannot be packed: sort tree by tree
-        for (int j = 0; j < member_count; ++j)
-            std::stable_sort(batch + members[j].first, batch + members[j].first + members[j].count,
-                             [](const Record& a, const Record& b) { return a.order < b.order; });
-        return;
-    }
     for (int j = 0; j < member_count; ++j)
         for (Record *r = batch + members[j].first, *end = r + members[j].count; r != end; ++r)
-            r->order = (key_bits == 64 ? 0 : std::uint64_t(j) << key_bits) | (r->order - low);
+            r->order = std::uint64_t(j) << key_bits | (r->order - low);
     int bits = key_bits + tree_bits;
     constexpr int MaxDigit = 11;
     int passes = (bits + MaxDigit - 1) / MaxDigit;
@@ -567,7 +563,7 @@ void walk_tree(int band, int slot, void (*visit)(const IndexNode*, void*), void*
         walk_looking_ahead(run.index[band][slot], visit, context);
         return;
     }
-    walk_in_order(run.index[band][slot], visit, context);
+    walk_chain(run.index[band][slot], visit, context);
 }
 
 void forget_order() {
@@ -622,7 +618,7 @@ void order_all_trees() {
     order_index();
     for (int band = 0; band < BandCount; ++band)
         for (int slot = first_slot(); slot <= last_slot(); ++slot) {
-            if (!looking_ahead[band][slot]) continue;  // a plain tree, for walk_in_order
+            if (!looking_ahead[band][slot]) continue;  // a plain chain, for walk_chain
             for (IndexNode* n = run.index[band][slot]; n != nullptr; n = n->right) n->left = nullptr;
             looking_ahead[band][slot] = false;
         }

@@ -131,37 +131,18 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
     tail = node;
 }
 
-// Threads each node's in-order predecessor to it through the predecessor's null right
-// link, and undoes the thread on the way back; so no stack is needed at any depth.
-//
-// An ordered index is mostly chains whose nodes lie scattered over the pool, so a scout
-// runs a few links ahead along `right` and asks for each node and its text before the
-// walk gets there. It only prefetches: where it strays (into a thread, off the chain)
-// nothing but the prefetch is lost.
-void walk_in_order(IndexNode* root, void (*visit)(const IndexNode*, void*), void* context) {
-    IndexNode* cur = root;
+// Every tree of the index is a chain along `right`, in log order or in key order. A
+// chain whose nodes lie scattered over the pool is walked with a scout a few links
+// ahead, asking for each node and its text before the walk gets there.
+void walk_chain(IndexNode* root, IndexVisit visit, void* context) {
     IndexNode* scout = root;
     for (int i = 0; i < 8 && scout != nullptr; ++i) scout = scout->right;
-    while (cur != nullptr) {
+    for (IndexNode* cur = root; cur != nullptr; cur = cur->right) {
         if (scout != nullptr) {
             __builtin_prefetch(reinterpret_cast<const void*>(scout->value));
             scout = scout->right;
             if (scout != nullptr) __builtin_prefetch(scout);
         }
-        if (cur->left == nullptr) {
-            visit(cur, context);
-            cur = cur->right;
-            continue;
-        }
-        IndexNode* pre = cur->left;
-        while (pre->right != nullptr && pre->right != cur) pre = pre->right;
-        if (pre->right == nullptr) {
-            pre->right = cur;
-            cur = cur->left;
-        } else {
-            pre->right = nullptr;
-            visit(cur, context);
-            cur = cur->right;
-        }
+        visit(cur, context);
     }
 }

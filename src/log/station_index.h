@@ -45,8 +45,8 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value);
 /// in order, and takes the memory in which the small ones are sorted, a batch at a time,
 /// as walk_tree comes to them. The small trees' chains stay in log order.
 void order_index();
-/// order_index, then every small tree too: afterwards every tree is in order, for
-/// walk_in_order as well.
+/// order_index, then every small tree too: afterwards every tree is a chain in order, for
+/// walk_chain as well.
 void order_all_trees();
 /// Calls visit(entry, context) for every entry of the tree of `band` and `slot` in order,
 /// after order_index; the reports walk the index this way (through index_ops).
@@ -99,7 +99,7 @@ bool warnings_on();
 /// in the integer orders, when no repeat counts need the link.
 bool integer_keys_kept();
 
-/// Calls visit(node, context) for every entry of the tree in order: ascending keys,
-/// equal keys in log order. Takes no stack per level, so a chain of any length is
-/// walked; the tree is as it was afterwards.
-void walk_in_order(IndexNode* root, void (*visit)(const IndexNode* node, void* context), void* context);
+/// Calls visit(node, context) for every entry of a chain along `right`, as every tree of
+/// the index is once in order (after order_all_trees): ascending keys, equal keys in log
+/// order. Takes no stack, so a chain of any length is walked; the chain is as it was.
+void walk_chain(IndexNode* root, IndexVisit visit, void* context);

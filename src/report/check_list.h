@@ -14,5 +14,5 @@ const char* report_file_name(const char* extension);
 /// log's; *file_name is set to its name as the program spells it. Ends the run with
 /// fail_file when it cannot be created.
 TextOut* create_report(const char* extension, const char** file_name);
-/// Writes one letter group's tree to `run.out`; the caller sets letter, group_count and pad.
+/// Writes one letter group's chain to `run.out`; the caller sets letter, group_count and pad.
 void print_tree(IndexNode* node);
