@@ -10,9 +10,9 @@
 // ten (10 stations in all), oneband (every contact on 7 MHz), wide (the wide
 // layout).
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 #include <random>
 #include <string>

@@ -14,6 +14,8 @@
 
 #include "dos/heap.h"
 #include "dos/text_stream.h"
+#include "log/index_internal.h"
+#include "log/index_order.h"
 #include "log/log_import.h"
 #include "log/log_reader.h"
 #include "log/station_index.h"

@@ -11,6 +11,7 @@
 
 #include "dos/text_stream.h"
 #include "harness.h"
+#include "log/index_internal.h"
 #include "log/station_index.h"
 #include "report/check_list.h"
 #include "run/run_state.h"

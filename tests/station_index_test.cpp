@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "log/index_internal.h"
+#include "log/index_order.h"
 #include "reference_index.h"
 #include "run/run_state.h"
 #include "store/pool.h"

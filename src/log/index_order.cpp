@@ -12,13 +12,15 @@
 // text orders through an array of prefixes. Every order is a total preorder
 // (NOASCII orders by the packed ranks, which compare as the ranks do), so the
 // stable sort is always the search tree's order.
+#include "log/index_order.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "dos/heap.h"
 #include "log/callsign_order.h"
+#include "log/index_internal.h"
 #include "log/repeat_table.h"
-#include "log/station_index.h"
 #include "run/messages.h"
 
 /* ==== integer keys: a stable radix sort of a chain ==== */

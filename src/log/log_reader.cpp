@@ -126,7 +126,7 @@ static void expect_next_line(const ReaderState* st, const char* next, std::size_
     n = slash != nullptr ? std::size_t(slash - w) : n;
     std::memcpy(call, w, n);
     call[n] = '\0';
-    expect_repeat(band * SlotCount + (has_option(opt::NOLAST) ? 0 : slot), call);
+    expect_repeat(tree_number(band, has_option(opt::NOLAST) ? 0 : slot), call);
 }
 
 // Reads one line's fields and files it, or passes over it.

@@ -26,7 +26,7 @@
 
 #include "dos/heap.h"
 #include "log/callsign_order.h"
-#include "log/station_index.h"
+#include "log/index_internal.h"
 #include "run/messages.h"
 
 using Slot = std::uint64_t;  // 0: a free slot
@@ -105,7 +105,7 @@ static void place(Slot* slots, std::uint32_t capacity, std::uint64_t hash, Slot 
 }
 
 static IndexNode* entry_of(int tree, std::uint32_t entry) {
-    return tree_entry(tree_blocks(tree / SlotCount, tree % SlotCount), entry);
+    return tree_entry(tree_blocks(tree / SlotCount, tree % SlotCount), entry);  // see tree_number
 }
 
 // A total order of the keys in which equal means the same class.

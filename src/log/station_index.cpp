@@ -1,13 +1,13 @@
 // Filing. Each tree is a chain along `right` in log order, its nodes in blocks
 // of their own; `tails` remembers where each chain ends. A large tree is
 // relinked in key order by order_index; a small one stays as it is filed.
-#include "log/station_index.h"
-
 #include <algorithm>
 #include <cstring>
 
 #include "dos/heap.h"
 #include "log/callsign_order.h"
+#include "log/index_internal.h"
+#include "log/index_order.h"
 #include "log/repeat_table.h"
 #include "run/messages.h"
 #include "store/pool.h"
@@ -114,7 +114,7 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
     if (warnings_on() && key != 0) {  // two remark lines never warn
         const char* call = reinterpret_cast<const char*>(key);
         std::uint32_t entry = stats[band][slot].count - 1;
-        for (std::uint32_t k = count_repeats(band * SlotCount + slot, entry, node); k > 0; --k)
+        for (std::uint32_t k = count_repeats(tree_number(band, slot), entry, node); k > 0; --k)
             warn_duplicate(call);
     }
     if (!has_option(opt::CALLORDER) || has_option(opt::NOASCII)) {

@@ -56,7 +56,9 @@ static void print_entry(const IndexNode* node, void*) {
     if (node->key != 0) ++run.group_count;
 }
 
-void print_tree(IndexNode* node) { walk_chain(node, print_entry, nullptr); }
+void print_tree(IndexNode* node) {
+    for (; node != nullptr; node = node->right) print_entry(node, nullptr);
+}
 
 /* ==== one band ==== */
 

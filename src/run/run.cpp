@@ -4,6 +4,7 @@
 
 #include "dos/heap.h"
 #include "dos/text_stream.h"
+#include "log/index_order.h"
 #include "log/log_reader.h"
 #include "log/station_index.h"
 #include "report/check_list.h"

@@ -1,0 +1,58 @@
+// What the files of the station index share: each tree's statistics and node
+// blocks, the integer keys, and the states of a node's `left` link.
+//
+// The `left` link. No tree of the index is a search tree with left children:
+// every tree is a chain along `right`, in log order until it is ordered. So
+// `left` is free for the index's own use, and holds, in turn:
+//
+//   state              in                                       set by          ended by
+//   null               every node as filed                      insert_entry
+//   repeat count       the first entry of a class, when warning count_repeats   order_index (large trees)
+//   integer key        every node, integer orders, no warnings  insert_entry    order_large, finish
+//   key being sorted   the nodes of a large integer-keyed tree  order_large     link_next
+//   look-ahead link    a large tree linked in order             link_next       walk_tree, order_all_trees
+//
+// A small tree keeps its counts and keys until the index is cleared; they are
+// read from nowhere but the repeat table and the batch. Only walk_tree reads a
+// look-ahead link, on the trees it knows were linked with them.
+#pragma once
+
+#include <cstdint>
+
+#include "log/station_index.h"
+#include "store/pool.h"
+
+/// A fresh node with null links; ends the run when the pool cannot supply it.
+IndexNode* new_index_node(std::uintptr_t key, std::uintptr_t value);
+/// What filing learnt of a tree's keys in the orders that reduce to integers: enough to
+/// see that a tree is already in order, and the range its keys span.
+struct TreeStats {
+    std::uint32_t count;            // in every order
+    bool unsorted;                  // some key was smaller than the one before it
+    std::uint64_t last, low, high;  // integer keys: last filed, smallest, largest
+};
+/// The statistics of the tree of `band` and `slot` (slot 0 under NOLAST).
+const TreeStats* tree_stats(int band, int slot);
+/// The pool blocks that hold the nodes of the tree of `band` and `slot` (slot 0 under
+/// NOLAST), NodesPerBlock to a block, in log order: entry i of the tree is node
+/// i % NodesPerBlock of block i / NodesPerBlock.
+constexpr std::uint32_t NodesPerBlock = PoolBlock / sizeof(IndexNode);
+IndexNode* const* tree_blocks(int band, int slot);
+/// Entry `i` (counted from 0, in log order) of the tree whose blocks are `blocks`.
+inline IndexNode* tree_entry(IndexNode* const* blocks, std::uint32_t i) {
+    return blocks[i / NodesPerBlock] + i % NodesPerBlock;
+}
+/// The integer that orders an entry under time keys or NOASCII: the time key; or 0 for a
+/// remark line and 1 + the packed prefix and suffix ranks for a callsign.
+std::uint64_t integer_key(std::uintptr_t key);
+
+/// The root of the tree for `band` and `slot`, marking the band under letter grouping.
+IndexNode** tree_root(int band, int slot);
+/// Whether, until the index is ordered, each node's `left` link holds its integer_key:
+/// in the integer orders, when no repeat counts need the link.
+bool integer_keys_kept();
+
+/// Calls visit(node, context) for every entry of a chain along `right`, as every tree of
+/// the index is once in order (after order_all_trees): ascending keys, equal keys in log
+/// order. Takes no stack, so a chain of any length is walked; the chain is as it was.
+void walk_chain(IndexNode* root, IndexVisit visit, void* context);
