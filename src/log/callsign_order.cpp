@@ -47,24 +47,14 @@ std::int16_t suffix_rank(const char* s) {
     return wrap16(676 * v3 + 26 * v4 + v5);
 }
 
-static std::int16_t compare_from_right(const char* a, const char* b) {
-    std::int32_t i = std::int32_t(std::strlen(a)) - 1, j = std::int32_t(std::strlen(b)) - 1;
-    for (; i >= 0 && j >= 0; --i, --j) {
-        if (ch(a[i]) < ch(b[j])) return -1;
-        if (ch(a[i]) > ch(b[j])) return 1;
+std::int16_t compare_texts(const char* a, std::size_t na, const char* b, std::size_t nb, bool from_right) {
+    std::size_t n = na < nb ? na : nb;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::int16_t x = ch(a[from_right ? na - 1 - k : k]), y = ch(b[from_right ? nb - 1 - k : k]);
+        if (x != y) return x < y ? -1 : 1;
     }
-    if (j >= 0) return -1;  // a is a tail of b
-    return i >= 0 ? 1 : 0;
-}
-
-static std::int16_t compare_from_left(const char* a, const char* b) {
-    std::size_t i = 0;
-    for (; a[i] != '\0' && b[i] != '\0'; ++i) {
-        if (ch(a[i]) < ch(b[i])) return -1;
-        if (ch(a[i]) > ch(b[i])) return 1;
-    }
-    if (b[i] != '\0') return -1;  // a is a beginning of b
-    return a[i] != '\0' ? 1 : 0;
+    if (na < nb) return -1;  // a is a tail (from the right) or a beginning (from the left) of b
+    return na > nb ? 1 : 0;
 }
 
 std::int16_t compare_calls(const char* a, const char* b) {
@@ -74,8 +64,7 @@ std::int16_t compare_calls(const char* a, const char* b) {
         if (r == 0) r = std::int32_t(suffix_rank(a)) - suffix_rank(b);
         return std::int16_t(std::clamp(r, -32767, 32767));  // the sign of the whole difference
     }
-    if (has_option(opt::CALLRIGHT)) return compare_from_right(a, b);
-    return compare_from_left(a, b);
+    return compare_texts(a, std::strlen(a), b, std::strlen(b), has_option(opt::CALLRIGHT));
 }
 
 std::uint32_t noascii_class(const char* s) {

@@ -5,12 +5,16 @@
 // preorder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 /// Negative when `a` comes before `b`, 0 when the order counts them equal, positive
 /// after. A null key (a remark line) comes before every callsign. Under NOASCII the
 /// difference of the ranks, kept within -32767..32767.
 std::int16_t compare_calls(const char* a, const char* b);
+/// The text orders of compare_calls with both lengths known: from the last character
+/// towards the first when `from_right`, else from the first; -1, 0 or +1.
+std::int16_t compare_texts(const char* a, std::size_t na, const char* b, std::size_t nb, bool from_right);
 /// The rank of a callsign's prefix and call area (characters 0 to 2).
 std::int16_t prefix_rank(const char* s);
 /// The rank of a callsign's suffix (characters 3 to 5).

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "dos/heap.h"
 #include "log/callsign_order.h"
@@ -372,13 +373,68 @@ static void radix_by_prefix(R* records, R* spare, std::uint32_t count) {
 // Puts records sorted by prefix in the text order: equal prefixes decide nothing, so each
 // run of them is sorted by the callsigns, stably, in n log n however long the run
 // (callsigns alike in their first eight characters).
-template <typename R, typename Before>
-static void order_equal_prefixes(R* first, R* last, Before before) {
+// Each callsign of a run is measured once, not at every comparison: the run's texts are
+// sorted as (text, length) pairs, and the records follow them through `spare`. Callsigns
+// alike in their first eight characters mostly differ in the next eight: when every text
+// of the run is at most 16 characters long with no byte 0x80 among them (which packs like
+// the end of a text), those eight, packed as the first are, order the run by themselves.
+struct RunText {
+    const char* call;  // null: a remark line, before every callsign
+    std::uint32_t length, at;
+    std::uint64_t next;  // characters 8 to 15, from the end the order reads first
+};
+
+static std::uint64_t next_eight(const char* s, std::size_t n, bool from_right, bool* simple) {
+    std::uint64_t p = 0;
+    *simple = n <= 16;
+    for (std::size_t i = 0; i < 16 && i < n; ++i)
+        if (static_cast<unsigned char>(s[from_right ? n - 1 - i : i]) == 0x80) *simple = false;
+    for (std::size_t i = 8; i < 16; ++i) {
+        std::uint64_t c = i < n ? static_cast<unsigned char>(s[from_right ? n - 1 - i : i]) ^ 0x80u : 0;
+        p = p << 8 | c;
+    }
+    return p;
+}
+static RunText* run_texts;  // room for run_room pairs, grown as runs need
+static std::size_t run_room;
+
+template <typename R, typename CallOf>
+static void sort_run_by_texts(R* first, R* last, R* spare, CallOf call_of) {
+    auto n = std::size_t(last - first);
+    if (n > run_room) {
+        dos_heap_free(run_texts);
+        run_room = std::max(n, 2 * run_room);
+        run_texts = static_cast<RunText*>(dos_heap_alloc(run_room * sizeof(RunText)));
+        if (run_texts == nullptr) fail_memory();
+    }
+    bool from_right = has_option(opt::CALLRIGHT), all_simple = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char* call = call_of(first[i]);
+        std::size_t length = call != nullptr ? std::strlen(call) : 0;
+        bool simple = false;
+        std::uint64_t next = call != nullptr ? next_eight(call, length, from_right, &simple) : 0;
+        all_simple = all_simple && simple && call != nullptr;
+        run_texts[i] = {call, std::uint32_t(length), std::uint32_t(i), next};
+    }
+    if (all_simple)
+        std::stable_sort(run_texts, run_texts + n,
+                         [](const RunText& a, const RunText& b) { return a.next < b.next; });
+    else
+        std::stable_sort(run_texts, run_texts + n, [from_right](const RunText& a, const RunText& b) {
+            if (a.call == nullptr || b.call == nullptr) return a.call == nullptr && b.call != nullptr;
+            return compare_texts(a.call, a.length, b.call, b.length, from_right) < 0;
+        });
+    for (std::size_t i = 0; i < n; ++i) spare[i] = first[run_texts[i].at];
+    std::copy(spare, spare + n, first);
+}
+
+template <typename R, typename Before, typename CallOf>
+static void order_equal_prefixes(R* first, R* last, R* spare, Before before, CallOf call_of) {
     for (R* run_start = first; run_start < last;) {
         R* run_end = run_start + 1;
         while (run_end < last && run_end->order == run_start->order) ++run_end;
         if (run_end - run_start > 1 && !std::is_sorted(run_start, run_end, before))
-            std::stable_sort(run_start, run_end, before);
+            sort_run_by_texts(run_start, run_end, spare, call_of);
         run_start = run_end;
     }
 }
@@ -413,7 +469,7 @@ static void order_by_text(int band, int slot, const TreeStats* st) {
     };
     if (!std::is_sorted(entries, entries + count, before)) {
         radix_by_prefix(entries, entries + count, count);
-        order_equal_prefixes(entries, entries + count, before);
+        order_equal_prefixes(entries, entries + count, entries + count, before, call_of);
     }
     Linker l{&run.index[band][slot], {}, 0};
     for (std::uint32_t i = 0; i < count; ++i)
@@ -537,7 +593,8 @@ full:
             Record* last = first + members[j].count;
             if (std::is_sorted(first, last, by_call)) continue;
             radix_by_prefix(first, spare, members[j].count);
-            order_equal_prefixes(first, last, by_call);
+            order_equal_prefixes(first, last, spare, by_call,
+                                 [](const Record& r) { return reinterpret_cast<const char*>(r.key); });
         }
     } else if (!sorted) {
         radix_batch(used);
@@ -583,6 +640,8 @@ void index_order_reset() {
     group_room = nullptr;
     reading = nullptr;
     group_room_size = 0;
+    run_texts = nullptr;
+    run_room = 0;
     forget_order();
 }
 

@@ -89,10 +89,14 @@ static Slot long_slot(std::uint64_t hash, std::uint32_t entry) { return hash_tag
 static std::uint32_t entry_in(Slot s) { return std::uint32_t(s) - 1; }
 static Slot tag_in(Slot s) { return s & ~Slot(0xFFFFFFFFu); }
 
-// Where a probe for `hash` starts in `capacity` slots, and the slot after `at`.
+// Where a probe for `hash` starts in `capacity` slots, and the slot after `at`. The start
+// is taken from the 24 bits a long slot keeps (then from the hash's lowest), so that a
+// table of up to 2^24 slots grows without reading any entry's callsign again.
 static std::uint32_t probe_start(std::uint64_t hash, std::uint32_t capacity) {
-    return std::uint32_t(hash) & (capacity - 1);
+    return std::uint32_t(hash >> 40 | hash << 24) & (capacity - 1);
 }
+static constexpr std::uint32_t TagSlots = 1u
+                                          << 24;  // tables up to this size: a long slot's start from its tag
 static std::uint32_t probe_next(std::uint32_t at, std::uint32_t capacity) {
     return (at + 1) & (capacity - 1);
 }
@@ -115,9 +119,11 @@ static int order_of(const char* a, const char* b) {
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-// The hash of the class that a slot of tree `tree` holds.
-static std::uint64_t hash_of_slot(int tree, Slot s) {
+// The hash of the class that a slot of tree `tree` holds, as far as a table of `capacity`
+// slots places it: for a long slot in a table of up to TagSlots, the bits of its tag.
+static std::uint64_t hash_of_slot(int tree, Slot s, std::uint32_t capacity) {
     if (is_short(s)) return mix(s & Low56);
+    if (capacity <= TagSlots) return tag_in(s) << 8;  // the tag's 24 bits back at the hash's top
     return class_key(key_of(entry_of(tree, entry_in(s)))).hash;
 }
 
@@ -126,7 +132,7 @@ static void grow(RepeatTable* t, int tree) {
     auto* slots = static_cast<Slot*>(dos_heap_calloc(bigger, sizeof(Slot)));
     if (slots == nullptr) fail_memory();
     for (std::uint32_t i = 0; i < t->capacity; ++i)
-        if (t->slots[i] != 0) place(slots, bigger, hash_of_slot(tree, t->slots[i]), t->slots[i]);
+        if (t->slots[i] != 0) place(slots, bigger, hash_of_slot(tree, t->slots[i], bigger), t->slots[i]);
     dos_heap_free(t->slots);
     t->slots = slots;
     t->capacity = bigger;
