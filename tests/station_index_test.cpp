@@ -27,7 +27,7 @@ struct IndexTest : testing::Test {
 
 // Limits so small that a log of a few thousand lines takes every path: trees larger than a
 // batch, crowded buckets, chains sorted by insertion, short repeat slots turning long.
-constexpr IndexLimits SmallLimits = {64, 16, 2, 3};
+constexpr IndexLimits SmallLimits = {64, 16, 2, 3, 16};
 
 static std::uintptr_t call_key(const char* call) {
     return reinterpret_cast<std::uintptr_t>(pool_strdup(call));

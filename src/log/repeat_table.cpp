@@ -95,8 +95,6 @@ static Slot tag_in(Slot s) { return s & ~Slot(0xFFFFFFFFu); }
 static std::uint32_t probe_start(std::uint64_t hash, std::uint32_t capacity) {
     return std::uint32_t(hash >> 40 | hash << 24) & (capacity - 1);
 }
-static constexpr std::uint32_t TagSlots = 1u
-                                          << 24;  // tables up to this size: a long slot's start from its tag
 static std::uint32_t probe_next(std::uint32_t at, std::uint32_t capacity) {
     return (at + 1) & (capacity - 1);
 }
@@ -120,10 +118,11 @@ static int order_of(const char* a, const char* b) {
 }
 
 // The hash of the class that a slot of tree `tree` holds, as far as a table of `capacity`
-// slots places it: for a long slot in a table of up to TagSlots, the bits of its tag.
+// slots places it: for a long slot in a table of up to tag_slots (2^24), the bits of its tag.
 static std::uint64_t hash_of_slot(int tree, Slot s, std::uint32_t capacity) {
     if (is_short(s)) return mix(s & Low56);
-    if (capacity <= TagSlots) return tag_in(s) << 8;  // the tag's 24 bits back at the hash's top
+    if (capacity <= index_limits.tag_slots)
+        return tag_in(s) << 8;  // the tag's 24 bits back at the hash's top
     return class_key(key_of(entry_of(tree, entry_in(s)))).hash;
 }
 

@@ -57,8 +57,9 @@ struct IndexLimits {
                                   // a bucket holding more is crowded and sorted on its own
     std::uint32_t small_chain;    // a chain no longer than this is sorted by insertion
     std::uint32_t short_most;     // entries a short repeat slot counts before it turns long (at most 255)
+    std::uint32_t tag_slots;      // a repeat table up to this size grows from its slots alone (at most 2^24)
 };
-inline constexpr IndexLimits DefaultIndexLimits = {1u << 17, 1u << 16, 32, 255};
+inline constexpr IndexLimits DefaultIndexLimits = {1u << 17, 1u << 16, 32, 255, 1u << 24};
 extern IndexLimits index_limits;
 
 /// Whether filing warns about repeated callsigns in this run.
