@@ -119,6 +119,16 @@ RunResult run_program(const RunSpec& job) {
     return r;
 }
 
+std::string run_record(const std::string& dir, const RunResult& r) {
+    std::string all = "status " + std::to_string(r.status) + "\nout\n" + r.out + "\nerr\n" + r.err;
+    for (const char* ext : {".ALD", ".16D", ".80D", ".40D", ".20D", ".15D", ".10D", ".06D", ".02D", ".43D",
+                            ".12D", ".24D", ".56D", ".XBL"}) {
+        std::string path = dir + "/LOG" + ext;
+        if (file_exists(path)) all += std::string("\n") + ext + "\n" + read_file(path);
+    }
+    return all;
+}
+
 RunResult run_in_child(const std::function<void()>& body) {
     char templ[] = "/tmp/torvak-child-XXXXXX";
     int fd = mkstemp(templ);

@@ -46,6 +46,10 @@ RunSpec spec_for(const std::string& dir, const std::string& program,
 /// Runs the program as `job` says and waits for it.
 RunResult run_program(const RunSpec& job);
 
+/// Everything a run left in `dir`: its status, standard output and error, and every report
+/// named LOG plus a band's extension or .XBL.
+std::string run_record(const std::string& dir, const RunResult& r);
+
 /// Runs `body` in a child process with standard error captured; for fatal exits.
 RunResult run_in_child(const std::function<void()>& body);
 

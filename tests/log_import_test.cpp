@@ -25,17 +25,6 @@ std::string fixed(int month, int day, int hhmm, const std::string& call, const s
     return line;
 }
 
-// Everything a run left behind: status, standard output and error, every report.
-std::string everything(const std::string& dir, const RunResult& r) {
-    std::string all = "status " + std::to_string(r.status) + "\nout\n" + r.out + "\nerr\n" + r.err;
-    for (const char* ext : {".ALD", ".16D", ".80D", ".40D", ".20D", ".15D", ".10D", ".06D", ".02D", ".43D",
-                            ".12D", ".24D", ".56D", ".XBL"}) {
-        std::string path = dir + "/LOG" + ext;
-        if (file_exists(path)) all += std::string("\n") + ext + "\n" + read_file(path);
-    }
-    return all;
-}
-
 // Runs `program` on `log` as log.txt in a fresh folder, named or as standard input.
 std::string run_log(const std::string& log, const char* program, bool from_stdin,
                     const std::vector<std::string>& more = {}) {
@@ -48,7 +37,7 @@ std::string run_log(const std::string& log, const char* program, bool from_stdin
         args.insert(args.begin(), "log");
     RunSpec job = spec_for(dir, program, args);
     if (from_stdin) job.stdin_path = dir + "/log.txt";
-    return everything(dir, run_program(job));
+    return run_record(dir, run_program(job));
 }
 
 struct FormatCase {

@@ -239,6 +239,16 @@ struct Field {
     const char* s;
     std::size_t n;
 };
+
+// A contact's date and time from the digits that were checked (two of the month, two of
+// the day, four of the time) and its callsign.
+static void take_fields(Contact* c, const char* month, const char* day, const char* hhmm, Field call) {
+    c->month = digits_value(month, 2);
+    c->day = digits_value(day, 2);
+    c->hhmm = digits_value(hhmm, 4);
+    c->call = call.s;
+    c->call_len = call.n;
+}
 static constexpr std::size_t CabrilloFieldMax = 64;
 
 // Splits a line at white space (a carriage return among it); returns how many fields it
@@ -309,11 +319,7 @@ static bool cabrillo_contact(const ImportState* st, const Field* f, std::size_t 
         *why = Text::BadCall;
         return false;
     }
-    c->month = digits_value(date.s + 5, 2);
-    c->day = digits_value(date.s + 8, 2);
-    c->hhmm = digits_value(time.s, 4);
-    c->call = call.s;
-    c->call_len = call.n;
+    take_fields(c, date.s + 5, date.s + 8, time.s, call);
     return true;
 }
 
@@ -403,11 +409,7 @@ static bool adif_contact(const ImportState* st, Contact* c, Text* why) {
         *why = Text::BadFrequency;
     }
     if (c->band == 0) return false;
-    c->month = digits_value(date.s + 4, 2);
-    c->day = digits_value(date.s + 6, 2);
-    c->hhmm = digits_value(time.s, 4);
-    c->call = call.s;
-    c->call_len = call.n;
+    take_fields(c, date.s + 4, date.s + 6, time.s, call);
     return true;
 }
 
