@@ -379,9 +379,9 @@ static void radix_by_prefix(R* records, R* spare, std::uint32_t count) {
 // of the run is at most 16 characters long with no byte 0x80 among them (which packs like
 // the end of a text), those eight, packed as the first are, order the run by themselves.
 struct RunText {
-    const char* call;  // null: a remark line, before every callsign
+    std::uint64_t order;  // characters 8 to 15, from the end the order reads first
+    const char* call;     // null: a remark line, before every callsign
     std::uint32_t length, at;
-    std::uint64_t next;  // characters 8 to 15, from the end the order reads first
 };
 
 static std::uint64_t next_eight(const char* s, std::size_t n, bool from_right, bool* simple) {
@@ -395,7 +395,7 @@ static std::uint64_t next_eight(const char* s, std::size_t n, bool from_right, b
     }
     return p;
 }
-static RunText* run_texts;  // room for run_room pairs, grown as runs need
+static RunText* run_texts;  // room for run_room pairs and as many again, grown as runs need
 static std::size_t run_room;
 
 template <typename R, typename CallOf>
@@ -404,7 +404,7 @@ static void sort_run_by_texts(R* first, R* last, R* spare, CallOf call_of) {
     if (n > run_room) {
         dos_heap_free(run_texts);
         run_room = std::max(n, 2 * run_room);
-        run_texts = static_cast<RunText*>(dos_heap_alloc(run_room * sizeof(RunText)));
+        run_texts = static_cast<RunText*>(dos_heap_alloc(2 * run_room * sizeof(RunText)));
         if (run_texts == nullptr) fail_memory();
     }
     bool from_right = has_option(opt::CALLRIGHT), all_simple = true;
@@ -414,11 +414,10 @@ static void sort_run_by_texts(R* first, R* last, R* spare, CallOf call_of) {
         bool simple = false;
         std::uint64_t next = call != nullptr ? next_eight(call, length, from_right, &simple) : 0;
         all_simple = all_simple && simple && call != nullptr;
-        run_texts[i] = {call, std::uint32_t(length), std::uint32_t(i), next};
+        run_texts[i] = {next, call, std::uint32_t(length), std::uint32_t(i)};
     }
     if (all_simple)
-        std::stable_sort(run_texts, run_texts + n,
-                         [](const RunText& a, const RunText& b) { return a.next < b.next; });
+        radix_by_prefix(run_texts, run_texts + n, std::uint32_t(n));
     else
         std::stable_sort(run_texts, run_texts + n, [from_right](const RunText& a, const RunText& b) {
             if (a.call == nullptr || b.call == nullptr) return a.call == nullptr && b.call != nullptr;
