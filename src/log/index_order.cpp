@@ -373,6 +373,13 @@ static void radix_by_prefix(R* records, R* spare, std::uint32_t count) {
 // Puts records sorted by prefix in the text order: equal prefixes decide nothing, so each
 // run of them is sorted by the callsigns, stably, in n log n however long the run
 // (callsigns alike in their first eight characters).
+// The node of a record whose `node` holds its address with bit 0 telling whether the
+// prefix is the whole callsign.
+template <typename R>
+static IndexNode* node_of(const R& r) {
+    return reinterpret_cast<IndexNode*>(r.node & ~std::uintptr_t(1));
+}
+
 // Each callsign of a run is measured once, not at every comparison: the run's texts are
 // sorted as (text, length) pairs, and the records follow them through `spare`. Callsigns
 // alike in their first eight characters mostly differ in the next eight: when every text
@@ -442,9 +449,7 @@ struct TextEntry {
     std::uint64_t order;  // the text order's prefix
     std::uintptr_t node;  // the node's address; bit 0: the prefix is the whole callsign
 };
-static const char* call_of(const TextEntry& e) {
-    return reinterpret_cast<const char*>(reinterpret_cast<IndexNode*>(e.node & ~std::uintptr_t(1))->key);
-}
+static const char* call_of(const TextEntry& e) { return reinterpret_cast<const char*>(node_of(e)->key); }
 
 // A large tree in a text order, read straight through its node blocks, sorted as an array,
 // and linked in order with look-ahead links, as order_large links its trees.
@@ -471,8 +476,7 @@ static void order_by_text(int band, int slot, const TreeStats* st) {
         order_equal_prefixes(entries, entries + count, entries + count, before, call_of);
     }
     Linker l{&run.index[band][slot], {}, 0};
-    for (std::uint32_t i = 0; i < count; ++i)
-        link_next(&l, reinterpret_cast<IndexNode*>(entries[i].node & ~std::uintptr_t(1)));
+    for (std::uint32_t i = 0; i < count; ++i) link_next(&l, node_of(entries[i]));
     *l.link = nullptr;
     looking_ahead[band][slot] = true;
     dos_heap_free(entries);
@@ -492,9 +496,6 @@ struct Record {
     std::uintptr_t key, value;  // the entry's, as the walk shows them
     std::uintptr_t node;        // the node's address; bit 0: the prefix is the whole callsign
 };
-static IndexNode* node_of(const Record& r) {
-    return reinterpret_cast<IndexNode*>(r.node & ~std::uintptr_t(1));
-}
 static Record* batch;  // room for batch_room records, taken when the index is ordered
 static std::uint32_t batch_room;
 static Record* spare;  // as much again, for the radix sort
