@@ -1,8 +1,8 @@
 #include "emm_emulation.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
-#include <map>
-#include <vector>
 
 #include "dos/ems_driver.h"
 #include "store/ems.h"
@@ -12,8 +12,18 @@ int emm_fail_read_from;
 
 namespace {
 
+// The allocations, by handle (0 is never given). A board's memory is there
+// already; the emulator's costs as little as it can: mapped fresh (zero, and
+// untouched until written) in huge pages where the kernel grants them, so that
+// neither filling 4 MB with zeros nor a fault for every 4 KB written is counted
+// against the program.
+struct Allocation {
+    unsigned char* bytes;  // null: no such handle
+    std::size_t size;
+};
+constexpr int MaxHandles = 256;
+Allocation handles[MaxHandles];
 std::uint16_t free_pages, total_pages;
-std::map<std::uint16_t, std::vector<unsigned char>> handles;  // handle: its pages' bytes
 int writes, reads;
 
 std::uint16_t get16(const unsigned char* p) { return std::uint16_t(p[0] | p[1] << 8); }
@@ -35,21 +45,21 @@ unsigned char* region(const unsigned char* side, std::uint32_t length, std::uint
         *status = 0x98;  // undefined memory type
         return nullptr;
     }
-    auto h = handles.find(handle);
-    if (h == handles.end()) {
+    if (handle >= MaxHandles || handles[handle].bytes == nullptr) {
         *status = 0x83;  // no such handle
         return nullptr;
     }
+    const Allocation& h = handles[handle];
     if (offset >= EmsPageSize) {
         *status = 0x95;  // offset outside the page
         return nullptr;
     }
     std::uint64_t start = std::uint64_t(segment) * EmsPageSize + offset;
-    if (start + length > h->second.size()) {
+    if (start + length > h.size) {
         *status = 0x93;  // the region reaches outside the handle's pages
         return nullptr;
     }
-    return h->second.data() + start;
+    return h.bytes + start;
 }
 
 void move_region(EmsRegs* regs, EmsSregs* sregs) {
@@ -81,17 +91,23 @@ void emulated_call(EmsRegs* regs, EmsSregs* sregs) {
             if (regs->bx > free_pages) return set_status(regs, 0x88);
             if (regs->bx == 0) return set_status(regs, 0x89);
             std::uint16_t handle = 1;
-            while (handles.count(handle)) ++handle;
-            handles[handle].assign(std::size_t(regs->bx) * EmsPageSize, 0);
+            while (handle < MaxHandles && handles[handle].bytes != nullptr) ++handle;
+            if (handle == MaxHandles) return set_status(regs, 0x85);  // no handle left
+            std::size_t size = std::size_t(regs->bx) * EmsPageSize;
+            void* bytes = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (bytes == MAP_FAILED) return set_status(regs, 0x80);
+            (void)madvise(bytes, size, MADV_HUGEPAGE);
+            handles[handle] = {static_cast<unsigned char*>(bytes), size};
             free_pages = std::uint16_t(free_pages - regs->bx);
             regs->dx = handle;
             return set_status(regs, 0);
         }
         case 0x45: {  // Deallocate Pages
-            auto h = handles.find(regs->dx);
-            if (h == handles.end()) return set_status(regs, 0x83);
-            free_pages = std::uint16_t(free_pages + h->second.size() / EmsPageSize);
-            handles.erase(h);
+            if (regs->dx >= MaxHandles || handles[regs->dx].bytes == nullptr) return set_status(regs, 0x83);
+            Allocation& h = handles[regs->dx];
+            free_pages = std::uint16_t(free_pages + h.size / EmsPageSize);
+            munmap(h.bytes, h.size);
+            h = {nullptr, 0};
             return set_status(regs, 0);
         }
         case 0x57:  // Move/Exchange Memory Region
@@ -120,6 +136,9 @@ void emm_install(int pages) {
 void emm_uninstall() {
     ems_present = host_presence;
     ems_call = host_call;
-    handles.clear();
+    for (Allocation& h : handles) {
+        if (h.bytes != nullptr) munmap(h.bytes, h.size);
+        h = {nullptr, 0};
+    }
     writes = reads = 0;
 }
