@@ -162,7 +162,6 @@ TEST(CheckList, UnkeyedEntriesTakeACellButDoNotCount) {
     EXPECT_EQ(lines[4], spaces(21) + "---  Stations: 1 ---");
 
     run = RunState{};
-    pool_reset();
     run.per_line = 2;
     run.cell_width = 8;
     IndexNode* nodes[4];
@@ -170,13 +169,22 @@ TEST(CheckList, UnkeyedEntriesTakeACellButDoNotCount) {
     for (int i = 0; i < 4; ++i)
         nodes[i] = new_index_node(i == 1 ? 0 : 100u + std::uintptr_t(i), store_text(calls[i]));
     for (int i = 0; i < 3; ++i) nodes[i]->right = nodes[i + 1];
-    std::string out = make_work_dir() + "/OUT";
-    run.out = text_create(out.c_str(), nullptr);
-    run.letter = 1;
-    print_tree(nodes[0]);
-    out_close(run.out);
-    EXPECT_EQ(read_file(out), crlf("[A] QA1AA   QA1BA\nQA1CA\n    QA1DA"));
-    EXPECT_EQ(run.group_count, 3u);
+    run.index[3][0] = &BandMarker;
+    run.index[3][1] = nodes[0];
+    std::string base = make_work_dir() + "/OUT";
+    std::strcpy(run.base_name, base.c_str());
+    std::strcpy(run.typed_base, base.c_str());
+    IndexOps fast = index_ops;
+    index_ops.walk = [](int band, int slot, IndexVisit visit, void* context) {
+        for (IndexNode* n = run.index[band][slot]; n != nullptr; n = n->right) visit(n, context);
+    };
+    testing::internal::CaptureStderr();
+    write_check_lists();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Writing " + base + ".40D ...   7 MHz:   3\n");
+    index_ops = fast;
+    EXPECT_EQ(read_file(base + ".40D"), crlf(spaces(9) + "---  Check List  Band: 7 MHz  ---\n\n" +
+                                             "[A] QA1AA   QA1BA\nQA1CA\n    QA1DA\n\n" + spaces(3) +
+                                             "---  Stations: 3 ---\n"));
 }
 
 TEST(CheckList, BandWithoutEntriesLeavesItsFileAlone) {

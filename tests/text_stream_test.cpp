@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "report/sheet.h"
 #include "run/run_state.h"
 
 namespace {
@@ -75,20 +76,24 @@ TEST(TextOut, WritesEachNewlineAsCrLfAndCatchesAFullDisk) {
     std::string dir = make_work_dir();
     TextOut* out = text_create((dir + "/OUT.TXT").c_str(), nullptr);
     ASSERT_NE(out, nullptr);
-    out_text(out, "a\nb");
-    out_spaces(out, -3);
-    out_number(out, 12, 4);
-    out_write(out, "\n", 1);
-    out_close(out);
+    EXPECT_TRUE(out_text(out, "a\nb") && out_spaces(out, -3) && out_number(out, 12, 4) &&
+                out_write(out, "\n", 1) && out_close(out));
     EXPECT_EQ(read_file(dir + "/OUT.TXT"), "a\r\nb     12\r\n");
 
-    std::strcpy(run.program_name, "TORVAK");
+    // The stream says so; the report's writer ends the run with the file's message.
     symlink("/dev/full", (dir + "/FULL.40D").c_str());
+    TextOut* full = text_create((dir + "/FULL.40D").c_str(), nullptr);
+    ASSERT_NE(full, nullptr);
+    errno = 0;
+    EXPECT_TRUE(out_text(full, "x\n"));
+    EXPECT_FALSE(out_close(full));
+    EXPECT_EQ(errno, ENOSPC);
+    std::strcpy(run.program_name, "TORVAK");
     RunResult r = run_in_child([&] {
-        TextOut* full = text_create((dir + "/FULL.40D").c_str(), nullptr);
-        if (full == nullptr) return;
-        out_text(full, "x\n");
-        out_close(full);
+        TextOut* report = text_create((dir + "/FULL.40D").c_str(), nullptr);
+        if (report == nullptr) return;
+        put_text(report, "x\n");
+        close_report(report);
     });
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "TORVAK: " + dir + "/FULL.40D: " + std::strerror(ENOSPC) + "\n");

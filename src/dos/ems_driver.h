@@ -7,7 +7,14 @@
 
 #include <cstdint>
 
-#include "run/run_state.h"
+/// Register images handed to the expanded-memory driver: AX BX CX DX SI DI BP FLAGS.
+struct EmsRegs {
+    std::uint16_t ax, bx, cx, dx, si, di, bp, flags;
+};
+/// Segment images: ES CS SS DS.
+struct EmsSregs {
+    std::uint16_t es, cs, ss, ds;
+};
 
 /// True when the device EMMXXXX0 could be opened (and was closed again).
 using EmsPresence = bool (*)();

@@ -4,6 +4,11 @@
 
 #include <cstddef>
 
+/// Longest name (program, log, report stem) the program accepts.
+inline constexpr std::size_t NameMax = 4095;
+/// Room for a name, ".TXT" or a band extension, and the terminating zero.
+inline constexpr std::size_t NameBuffer = NameMax + 8;
+
 /// Resolves a name as DOS would, component by component: the spelling the user typed
 /// (`typed`, the same name before upper-casing; null when there is none) first, then the
 /// program's spelling (`spelled`), then an entry matching it ignoring ASCII case, the first

@@ -22,7 +22,6 @@
 
 #include "dos/file_name.h"
 #include "dos/heap.h"
-#include "run/messages.h"
 
 static TextIn in_stream;                  // the run reads one log
 static bool stdin_closed, stdout_closed;  // closed at start: held on /dev/null, still refused
@@ -264,17 +263,15 @@ static bool drain(TextOut* out) {
     return true;
 }
 
-void out_flush(TextOut* out) {
-    if (!drain(out)) fail_file(out->name);
-}
+bool out_flush(TextOut* out) { return drain(out); }
 
-void out_write(TextOut* out, const char* text, std::size_t n) {
+bool out_write(TextOut* out, const char* text, std::size_t n) {
     while (n > 0) {
         // The run up to the next newline goes in whole; the newline goes out as CR LF.
         const char* nl = out->crlf ? static_cast<const char*>(std::memchr(text, '\n', n)) : nullptr;
         std::size_t stretch = nl != nullptr ? std::size_t(nl - text) : n;
         while (stretch > 0) {
-            if (out->len == sizeof out->buf) out_flush(out);
+            if (out->len == sizeof out->buf && !drain(out)) return false;
             std::size_t k = std::min(stretch, sizeof out->buf - out->len);
             std::memcpy(out->buf + out->len, text, k);
             out->len += k;
@@ -283,41 +280,44 @@ void out_write(TextOut* out, const char* text, std::size_t n) {
             stretch -= k;
         }
         if (nl != nullptr) {
-            if (out->len + 2 > sizeof out->buf) out_flush(out);
+            if (out->len + 2 > sizeof out->buf && !drain(out)) return false;
             out->buf[out->len++] = '\r';
             out->buf[out->len++] = '\n';
             ++text;
             --n;
         }
     }
+    return true;
 }
 
-void out_text(TextOut* out, const char* text) { out_write(out, text, std::strlen(text)); }
+bool out_text(TextOut* out, const char* text) { return out_write(out, text, std::strlen(text)); }
 
-void out_spaces(TextOut* out, std::int64_t n) {
+bool out_spaces(TextOut* out, std::int64_t n) {
     static const char blanks[] = "                                                                ";
     std::uint64_t left = n < 0 ? std::uint64_t(0) - std::uint64_t(n) : std::uint64_t(n);
     while (left > 0) {
         std::size_t k = left < sizeof blanks - 1 ? std::size_t(left) : sizeof blanks - 1;
-        out_write(out, blanks, k);
+        if (!out_write(out, blanks, k)) return false;
         left -= k;
     }
+    return true;
 }
 
-void out_number(TextOut* out, std::uint64_t value, int width) {
+bool out_number(TextOut* out, std::uint64_t value, int width) {
     char digits[32];
     int n = std::snprintf(digits, sizeof digits, "%*llu", width, static_cast<unsigned long long>(value));
-    out_write(out, digits, std::size_t(n));
+    return out_write(out, digits, std::size_t(n));
 }
 
-void out_close(TextOut* out) {
-    out_flush(out);
+bool out_close(TextOut* out) {
+    if (!drain(out)) return false;
     if (out->fd != STDOUT_FILENO) {
         int fd = out->fd;
         out->fd = -1;
         open_out = nullptr;
-        if (close(fd) != 0) fail_file(out->name);
+        if (close(fd) != 0) return false;
     }
+    return true;
 }
 
 /* ==== the process ==== */

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "run/run_state.h"
+#include "dos/file_name.h"
 
 /// Largest piece of a line one read takes: a line buffer of 256 bytes.
 inline constexpr int PieceMax = 255;
@@ -74,17 +74,20 @@ void text_close_read(TextIn* in);
 TextOut* text_create(const char* name, const char* typed);
 /// Standard output as a text stream; its name in messages is "stdout".
 TextOut* text_stdout();
-/// Writes n bytes, each "\n" as CR LF. A failed write ends the run with fail_file.
-void out_write(TextOut* out, const char* text, std::size_t n);
-void out_text(TextOut* out, const char* text);
+/// The writes below return false, with errno set, at once when the descriptor refuses
+/// what is buffered: what failed is dropped, and the caller decides how the run ends.
+/// Writes n bytes, each "\n" as CR LF.
+[[nodiscard]] bool out_write(TextOut* out, const char* text, std::size_t n);
+[[nodiscard]] bool out_text(TextOut* out, const char* text);
 /// Writes |n| spaces: what "%*s" makes of the empty string with the width n.
-void out_spaces(TextOut* out, std::int64_t n);
+[[nodiscard]] bool out_spaces(TextOut* out, std::int64_t n);
 /// Writes a number in decimal, right-aligned in `width` columns.
-void out_number(TextOut* out, std::uint64_t value, int width);
-/// Writes out what is buffered; a failed write ends the run with fail_file.
-void out_flush(TextOut* out);
-/// Flushes and closes a report file (standard output is only flushed). Fails like out_flush.
-void out_close(TextOut* out);
+[[nodiscard]] bool out_number(TextOut* out, std::uint64_t value, int width);
+/// Writes out what is buffered.
+[[nodiscard]] bool out_flush(TextOut* out);
+/// Flushes and closes a report file (standard output is only flushed); false also when
+/// the close fails.
+[[nodiscard]] bool out_close(TextOut* out);
 
 /// For drivers that run the program many times in one process: when set, a fatal exit
 /// calls it (after flushing) instead of ending the process; it must not return.

@@ -23,6 +23,7 @@
 #include "log/index_internal.h"
 #include "log/repeat_table.h"
 #include "run/messages.h"
+#include "run/run_state.h"
 
 /* ==== integer keys: a stable radix sort of a chain ==== */
 

@@ -28,6 +28,7 @@
 #include "log/callsign_order.h"
 #include "log/index_internal.h"
 #include "run/messages.h"
+#include "run/run_state.h"
 
 using Slot = std::uint64_t;  // 0: a free slot
 static constexpr Slot Low56 = (Slot(1) << 56) - 1;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "run/run_state.h"
+#include "log/station_index.h"
 
 /// Forgets every count.
 void clear_repeats();

@@ -10,6 +10,7 @@
 #include "log/index_order.h"
 #include "log/repeat_table.h"
 #include "run/messages.h"
+#include "run/run_state.h"
 #include "store/pool.h"
 
 IndexNode BandMarker;

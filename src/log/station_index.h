@@ -17,7 +17,20 @@
 
 #include <cstdint>
 
-#include "run/run_state.h"
+#include "log/bands.h"
+
+/// One filed log line. `key` is a pooled callsign under CALLORDER (null for a remark
+/// line), otherwise the time key; `value` is a TextRef, or the band index under MULTIQSO.
+/// `left` is the index's own (index_internal.h); `right` links a tree's chain.
+struct IndexNode {
+    std::uintptr_t key;
+    std::uintptr_t value;
+    IndexNode* left;
+    IndexNode* right;  // the next entry of the chain
+};
+
+/// Tree roots by band and letter slot.
+using StationIndex = IndexNode* [BandCount][SlotCount];
 
 /// What a walk calls for each entry.
 using IndexVisit = void (*)(const IndexNode* node, void* context);

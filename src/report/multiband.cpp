@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dos/text_stream.h"
 #include "log/station_index.h"
-#include "report/check_list.h"
+#include "report/sheet.h"
 #include "run/messages.h"
+#include "run/run_state.h"
 #include "store/pool.h"
 
 // The group being gathered. Set once when the program starts: the report is written
@@ -59,40 +59,22 @@ void collect_multiband() { index_ops.walk(0, 0, gather, nullptr); }
 static void write_list(TextOut* out, int count) {
     char heading[32];
     std::snprintf(heading, sizeof heading, "%d bands:\n", count);
-    out_text(out, heading);
+    put_text(out, heading);
     std::uint32_t n = std::uint32_t(run.per_line), i = 0;
     std::int64_t pad = 0;
-    for (const MultiBandEntry* e = run.mb_head[count]; e != nullptr; e = e->next, ++i) {
-        if (i % n == 0) out_write(out, "    ", 4);
-        std::size_t len = std::strlen(e->call);
-        out_spaces(out, pad);
-        out_write(out, e->call, len);
-        if ((i + 1) % n != 0) {
-            pad = std::int64_t(run.cell_width) - std::int64_t(len);
-        } else {
-            out_write(out, "\n", 1);
-            pad = 0;
-        }
-    }
-    if (i % n != 0) out_write(out, "\n", 1);
-    out_write(out, "\n", 1);
+    for (const MultiBandEntry* e = run.mb_head[count]; e != nullptr; e = e->next, ++i)
+        put_cell(out, i, n, run.cell_width, "    ", 4, e->call, std::strlen(e->call), &pad);
+    if (i % n != 0) put(out, "\n", 1);
+    put(out, "\n", 1);
 }
 
 void write_multiband_report() {
-    bool named = run.base_name[0] != '\0';
-    TextOut* out;
-    if (named) {
-        const char* file_name;
-        out = create_report(".XBL", &file_name);
-        std::fprintf(stderr, "Writing %s\n", file_name);
-        std::fflush(stderr);  // shown while the report is written
-    } else {
-        out = text_stdout();
-    }
+    const char* file_name;
+    TextOut* out = open_report(".XBL", "\n", &file_name);
     for (MultiBandEntry*& head : run.mb_head) head = nullptr;
     if (run.index[0][0] != nullptr) collect_multiband();
     if (band_count > 1) append_multiband(band_count, prev_call);
     for (int count = BandCount - 1; count >= 2; --count)
         if (run.mb_head[count] != nullptr) write_list(out, count);
-    out_close(out);
+    close_report(out);
 }

@@ -69,11 +69,10 @@ int main(int argc, char** argv) {
     Piece piece;
     for (int got; (got = import_read(&st, in, &piece)) != 0;) {
         if (got < 0) fail_file(name);
-        out_write(out, piece.text, piece.len);
-        out_write(out, "\n", 1);
+        if (!out_write(out, piece.text, piece.len) || !out_write(out, "\n", 1)) fail_file(out->name);
     }
     text_close_read(in);
-    out_close(out);
+    if (!out_close(out)) fail_file(out->name);
     if (st.skipped > 0) report_skipped(st.skipped);
     dos_exit(0);
 }

@@ -2,5 +2,6 @@
 // of an amateur-radio contest log. Installed under the names TORVAK, MESKAR,
 // VEB and FENRO, it takes its default mode from the name it was called by.
 #include "run/run.h"
+#include "run/run_state.h"
 
 int main(int argc, char** argv) { return torvak_main(argc, argv); }

@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <type_traits>
 
-/// Longest name (program, log, report stem) accepted on the command line.
-inline constexpr std::size_t NameMax = 4095;
-/// Room for a name, ".TXT" or a band extension, and the terminating zero.
-inline constexpr std::size_t NameBuffer = NameMax + 8;
+#include "dos/ems_driver.h"
+#include "dos/file_name.h"
+#include "log/station_index.h"
+#include "store/ems.h"
+#include "store/text_store.h"
 
 /* ==== option flags ==== */
 
@@ -38,52 +39,6 @@ inline constexpr std::uint32_t EMSDEBUG = 0x00800000;   // expanded-memory figur
 inline constexpr std::uint32_t UTF8 = 0x01000000;       // the program's own texts in UTF-8 everywhere
 }  // namespace opt
 
-/* ==== bands ==== */
-
-inline constexpr int BandCount = 13;  // band 0 "ALL" and the twelve bands of a log
-inline constexpr int SlotCount = 27;  // slot 0 and the letters A (1) to Z (26)
-
-struct BandInfo {
-    const char* name;       // what a log's band field holds; at most 4 characters
-    const char* extension;  // of the band's check-list file
-};
-/// The bands by number; band 0 collects everything under NOBAND and MULTIQSO.
-extern const BandInfo BandTable[BandCount];
-
-/* ==== texts and the station index ==== */
-
-/// A stored text: a host address in conventional memory, an area offset in expanded memory.
-using TextRef = std::uintptr_t;
-
-/// One filed log line. `key` is a pooled callsign under CALLORDER (null for a remark
-/// line), otherwise the time key; `value` is a TextRef, or the band index under MULTIQSO.
-struct IndexNode {
-    std::uintptr_t key;
-    std::uintptr_t value;
-    IndexNode* left;   // smaller keys
-    IndexNode* right;  // equal or greater keys
-};
-
-/// Tree roots by band and letter slot.
-using StationIndex = IndexNode* [BandCount][SlotCount];
-
-/* ==== expanded memory ==== */
-
-struct EmsArea {
-    std::uint16_t handle;  // the driver's handle for the allocation
-    std::uint32_t offset;  // where the next move begins; every move advances it
-    std::uint16_t pages;   // pages allocated
-};
-
-/// Register images handed to the expanded-memory driver: AX BX CX DX SI DI BP FLAGS.
-struct EmsRegs {
-    std::uint16_t ax, bx, cx, dx, si, di, bp, flags;
-};
-/// Segment images: ES CS SS DS.
-struct EmsSregs {
-    std::uint16_t es, cs, ss, ds;
-};
-
 struct MultiBandEntry;
 struct TextOut;
 
@@ -108,7 +63,7 @@ struct RunState {
 
     TextOut* out;               // the sheet being written
     std::uint32_t group_count;  // keyed entries of the letter group so far; never wraps
-    std::int32_t pad;           // spaces before the next cell; its magnitude counts
+    std::int64_t pad;           // spaces before the next cell; its magnitude counts
     std::int8_t letter;         // slot of the letter group being written
 
     MultiBandEntry* mb_head[BandCount];

@@ -6,7 +6,14 @@
 
 #include <cstdint>
 
-#include "run/run_state.h"
+#include "store/text_store.h"
+
+/// The record of one allocation of expanded memory.
+struct EmsArea {
+    std::uint16_t handle;  // the driver's handle for the allocation
+    std::uint32_t offset;  // where the next move begins; every move advances it
+    std::uint16_t pages;   // pages allocated
+};
 
 /// Bytes in one page of expanded memory.
 inline constexpr std::uint32_t EmsPageSize = 16384;

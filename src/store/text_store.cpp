@@ -1,3 +1,4 @@
+#include "run/run_state.h"
 #include "store/text_store.h"
 
 #include "run/messages.h"

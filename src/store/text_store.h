@@ -3,7 +3,10 @@
 // written. It lives in the pool, or in expanded memory when the run has it.
 #pragma once
 
-#include "run/run_state.h"
+#include <cstdint>
+
+/// A stored text: a host address in conventional memory, an area offset in expanded memory.
+using TextRef = std::uintptr_t;
 
 /// Stores `text` and returns its reference. Never refuses: a text that cannot be
 /// stored ends the run (out of memory, or expanded memory full).

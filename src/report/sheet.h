@@ -1,0 +1,51 @@
+// Writing a report: opening its file (or standard output), the writes that end
+// the run when the file refuses them, and the grid of cells that the check
+// lists and the multi-band report both lay out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dos/text_stream.h"
+#include "run/messages.h"
+
+/// The report file's name: base_name followed by `extension`, in a buffer of its own.
+const char* report_file_name(const char* extension);
+/// Creates the report file base_name + `extension`, its folders found as the user typed the
+/// log's; *file_name is set to its name as the program spells it. Ends the run with
+/// fail_file when it cannot be created.
+TextOut* create_report(const char* extension, const char** file_name);
+/// The stream of a report: the file of `extension` when a log was named, announced on
+/// standard error as "Writing NAME" followed by `after`; otherwise standard output, with
+/// *file_name "".
+TextOut* open_report(const char* extension, const char* after, const char** file_name);
+
+/// The writes of a report. A write that fails ends the run with the report's message.
+inline void put(TextOut* out, const char* text, std::size_t n) {
+    if (!out_write(out, text, n)) fail_file(out->name);
+}
+inline void put_text(TextOut* out, const char* text) {
+    if (!out_text(out, text)) fail_file(out->name);
+}
+inline void put_spaces(TextOut* out, std::int64_t n) {
+    if (!out_spaces(out, n)) fail_file(out->name);
+}
+inline void put_number(TextOut* out, std::uint64_t value, int width) {
+    if (!out_number(out, value, width)) fail_file(out->name);
+}
+inline void flush_report(TextOut* out) {
+    if (!out_flush(out)) fail_file(out->name);
+}
+inline void close_report(TextOut* out) {
+    if (!out_close(out)) fail_file(out->name);
+}
+
+/// Puts a text of `len` bytes in cell `cell` (counted from 0) of a grid of `per_line` cells
+/// a row, each `width` columns wide: `margin` opens each row, the spaces that *pad holds go
+/// in front of the text, and the row ends after its last cell. *pad is then what this cell
+/// leaves for the next: its width less the text's, negative when the text overran it (the
+/// next cell is preceded by as many spaces as it overran), 0 at a row's end. So no row
+/// ends in spaces.
+void put_cell(TextOut* out, std::uint32_t cell, std::uint32_t per_line, std::int64_t width,
+              const char* margin, std::size_t margin_len, const char* text, std::size_t len,
+              std::int64_t* pad);
