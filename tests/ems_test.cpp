@@ -23,7 +23,7 @@ namespace {
 struct EmsTest : testing::Test {
     void start(int free_pages, std::uint32_t flags = 0) {
         run = RunState{};
-        pool_reset();
+        run.pool = PoolState{};
         std::strcpy(run.program_name, "VEB");
         run.options = flags;
         emm_install(free_pages);

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "dos/heap.h"
 #include "harness.h"
+#include "run/run.h"
 
 namespace {
 
@@ -209,6 +211,60 @@ TEST(ReferenceRuns, EveryModeWritesWhatTheReferenceSearchTreesWrite) {
                 EXPECT_EQ(run_record(fast, a), run_record(ref, b));
             }
     }
+}
+
+// Drivers run the program many times in one process (the fuzz targets do): no run may
+// find anything of the one before. Four different runs back to back, each compared with
+// the same run in a process of its own.
+TEST(OneProcess, EveryRunIsAsAFreshOne) {
+    struct Job {
+        std::string mode;
+        std::vector<std::string> args;
+        std::string log;
+    };
+    std::string dupes = narrow_line("QA1ABC", "7") + narrow_line("QA1ABC", "7") +
+                        narrow_line("QA2XYZ/P", "14") + narrow_line("QA1ABC", "14") +
+                        narrow_line("qa3abc", "7", 1, 1, 2, 3);
+    std::string other;
+    for (int i = 0; i < 80; ++i)
+        other += narrow_line("QA" + std::to_string(i % 7) + "K" + char('A' + i % 26), i % 2 ? "21" : "28", 1,
+                             i % 13, i % 17, i);
+    std::vector<Job> jobs = {{"meskar", {"log"}, dupes},
+                             {"torvak", {"log", "-MULTIQSO"}, other},
+                             {"veb", {"log"}, dupes},
+                             {"fenro", {"log", "-NOLAST", "-MULTIQSO"}, dupes + other}};
+    std::vector<std::string> dirs;
+    for (const Job& j : jobs) {
+        dirs.push_back(make_work_dir());
+        write_file(dirs.back() + "/log.txt", j.log);
+    }
+    RunResult together = run_in_child([&] {
+        setenv("LC_ALL", "C", 1);  // as the harness runs the program
+        dos_heap_tracking = true;
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            if (chdir(dirs[i].c_str()) != 0) std::abort();
+            std::vector<std::string> words = {jobs[i].mode};
+            words.insert(words.end(), jobs[i].args.begin(), jobs[i].args.end());
+            std::vector<char*> argv;
+            for (std::string& w : words) argv.push_back(w.data());
+            argv.push_back(nullptr);
+            int status = torvak_main(int(words.size()), argv.data());
+            std::fprintf(stderr, "== status %d\n", status);
+            std::fflush(stderr);
+            torvak_reset();
+        }
+    });
+    ASSERT_EQ(together.status, 0);
+    std::string want;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(jobs[i].mode);
+        std::string fresh = make_work_dir();
+        write_file(fresh + "/log.txt", jobs[i].log);
+        RunResult alone = run_on_log(fresh, jobs[i].mode, jobs[i].args);
+        want += alone.err + "== status " + std::to_string(alone.status) + "\n";
+        EXPECT_EQ(run_record(dirs[i], RunResult{}), run_record(fresh, RunResult{}));
+    }
+    EXPECT_EQ(together.err, want);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ void note(const IndexNode* node, void* context) {
 
 void start_run(std::uint32_t flags, const std::string& log, const std::string& dir) {
     run = RunState{};
-    pool_reset();
+    run.pool = PoolState{};
     std::strcpy(run.program_name, "TORVAK");
     run.options = flags;
     write_file(dir + "/LOG.TXT", log);

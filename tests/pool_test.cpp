@@ -15,15 +15,15 @@
 struct PoolTest : testing::Test {
     void SetUp() override {
         run = RunState{};
-        pool_reset();
+        run.pool = PoolState{};
     }
 };
 
 TEST_F(PoolTest, FirstRequestTakesABlockAndRequestsLieBackToBack) {
-    EXPECT_EQ(pool_remaining(), 0);
+    EXPECT_EQ(run.pool.left, 0);
     auto* a = static_cast<unsigned char*>(pool_alloc(1));
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(pool_remaining(), PoolBlock - 8);
+    EXPECT_EQ(run.pool.left, PoolBlock - 8);
     auto* key = static_cast<unsigned char*>(pool_alloc(6));  // a key copy, then a node behind it
     auto* node = static_cast<unsigned char*>(pool_alloc(16));
     EXPECT_EQ(key, a + 8);
@@ -33,39 +33,39 @@ TEST_F(PoolTest, FirstRequestTakesABlockAndRequestsLieBackToBack) {
 
 TEST_F(PoolTest, WholeBlockServedAndOversizeRefused) {
     EXPECT_NE(pool_alloc(PoolBlock), nullptr);
-    EXPECT_EQ(pool_remaining(), 0);
-    unsigned char* next = run.pool_next;
+    EXPECT_EQ(run.pool.left, 0);
+    unsigned char* next = run.pool.next;
     EXPECT_EQ(pool_alloc(PoolBlock + 1), nullptr);  // refused: the pool is as it was
-    EXPECT_EQ(run.pool_next, next);
-    EXPECT_EQ(pool_remaining(), 0);
+    EXPECT_EQ(run.pool.next, next);
+    EXPECT_EQ(run.pool.left, 0);
 }
 
 // A block of 4092 bytes always keeps 4 bytes past the last 8-byte record.
 TEST_F(PoolTest, RequestThatFitsWhatIsLeftIsServedThenANewBlockIsTaken) {
     pool_alloc(PoolBlock - 100);
-    ASSERT_EQ(pool_remaining(), 100);
-    unsigned char* here = run.pool_next;
+    ASSERT_EQ(run.pool.left, 100);
+    unsigned char* here = run.pool.next;
     EXPECT_EQ(pool_alloc(96), here);
-    EXPECT_EQ(pool_remaining(), 4);
+    EXPECT_EQ(run.pool.left, 4);
     unsigned char* fresh = static_cast<unsigned char*>(pool_alloc(1));
     EXPECT_NE(fresh, here + 96);  // even a 1-byte request takes a new block
-    EXPECT_EQ(pool_remaining(), PoolBlock - 8);
+    EXPECT_EQ(run.pool.left, PoolBlock - 8);
 }
 
 TEST_F(PoolTest, RoundingDecidesWhetherARequestFits) {
     pool_alloc(PoolBlock - 100);
-    unsigned char* here = run.pool_next;
+    unsigned char* here = run.pool.next;
     EXPECT_NE(pool_alloc(100), here);  // rounds to 104: more than is left
-    EXPECT_EQ(pool_remaining(), PoolBlock - 104);
-    pool_reset();
+    EXPECT_EQ(run.pool.left, PoolBlock - 104);
+    run.pool = PoolState{};
     EXPECT_NE(pool_alloc(PoolBlock - 3), nullptr);  // rounds past the block: takes it whole
-    EXPECT_EQ(pool_remaining(), 0);
+    EXPECT_EQ(run.pool.left, 0);
 }
 
 TEST_F(PoolTest, AbandonedTailIsNeverUsedAgain) {
     pool_alloc(PoolBlock - 12);
-    ASSERT_EQ(pool_remaining(), 12);
-    unsigned char* tail = run.pool_next;
+    ASSERT_EQ(run.pool.left, 12);
+    unsigned char* tail = run.pool.next;
     auto* big = static_cast<unsigned char*>(pool_alloc(16));
     auto* small = static_cast<unsigned char*>(pool_alloc(8));
     EXPECT_NE(big, tail);

@@ -182,9 +182,9 @@ TEST(CheckList, UnkeyedEntriesTakeACellButDoNotCount) {
     write_check_lists();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Writing " + base + ".40D ...   7 MHz:   3\n");
     index_ops = fast;
-    EXPECT_EQ(read_file(base + ".40D"), crlf(spaces(9) + "---  Check List  Band: 7 MHz  ---\n\n" +
-                                             "[A] QA1AA   QA1BA\nQA1CA\n    QA1DA\n\n" + spaces(3) +
-                                             "---  Stations: 3 ---\n"));
+    EXPECT_EQ(read_file(base + ".40D"),
+              crlf(spaces(9) + "---  Check List  Band: 7 MHz  ---\n\n" +
+                   "[A] QA1AA   QA1BA\nQA1CA\n    QA1DA\n\n" + spaces(3) + "---  Stations: 3 ---\n"));
 }
 
 TEST(CheckList, BandWithoutEntriesLeavesItsFileAlone) {

@@ -19,7 +19,7 @@ struct IndexTest : testing::Test {
     void SetUp() override {
         run = RunState{};
         std::strcpy(run.program_name, "TORVAK");
-        pool_reset();
+        run.pool = PoolState{};
         clear_index();
     }
     void TearDown() override { index_limits = DefaultIndexLimits; }
@@ -40,6 +40,14 @@ static void collect(const IndexNode* node, void* context) {
 static std::vector<std::uintptr_t> walk(IndexNode* root) {
     std::vector<std::uintptr_t> values;
     reference_walk(root, collect, &values);
+    return values;
+}
+
+// The tree of `band` and `slot` as the reports see it.
+static std::vector<std::uintptr_t> walk_ordered(int band, int slot) {
+    order_index();
+    std::vector<std::uintptr_t> values;
+    walk_tree(band, slot, collect, &values);
     return values;
 }
 
@@ -78,8 +86,7 @@ TEST_F(IndexTest, RemarkLinesNeverWarnAndComeFirst) {
     insert_entry(0, 0, call_key("QA1ABC"), 1);
     insert_entry(0, 0, 0, 2);
     insert_entry(0, 0, 0, 3);
-    order_all_trees();
-    EXPECT_EQ(walk(run.index[0][0]), (std::vector<std::uintptr_t>{2, 3, 1}));
+    EXPECT_EQ(walk_ordered(0, 0), (std::vector<std::uintptr_t>{2, 3, 1}));
 }
 
 TEST_F(IndexTest, TimeKeysOrderAsUnsignedWithEqualKeysInLogOrder) {
@@ -89,8 +96,7 @@ TEST_F(IndexTest, TimeKeysOrderAsUnsignedWithEqualKeysInLogOrder) {
     insert_entry(3, 0, 4, 3);            // smaller, later in the log: written first
     insert_entry(3, 0, 0xFFFFFFF0u, 4);  // a negative first number: a large unsigned key
     insert_entry(3, 0, 0, 5);            // unkeyed: before every key above 0
-    order_all_trees();
-    EXPECT_EQ(walk(run.index[3][0]), (std::vector<std::uintptr_t>{5, 3, 1, 2, 4}));
+    EXPECT_EQ(walk_ordered(3, 0), (std::vector<std::uintptr_t>{5, 3, 1, 2, 4}));
 }
 
 TEST_F(IndexTest, LetterGroupingMarksSlotZeroOfTheBandOnly) {
@@ -202,9 +208,8 @@ struct Outcome {
     std::string warnings;
 };
 
-// Files the log and walks every tree as the reports do (walk_tree), or, with `settled`,
-// after putting every tree in order for good (order_all_trees, then a walk of the chains).
-Outcome file_all(const std::vector<Entry>& log, bool reference, bool settled = false) {
+// Files the log and walks every tree as the reports do (walk_tree), or the reference's.
+Outcome file_all(const std::vector<Entry>& log, bool reference) {
     clear_index();
     testing::internal::CaptureStderr();
     for (std::size_t i = 0; i < log.size(); ++i) {
@@ -215,13 +220,13 @@ Outcome file_all(const std::vector<Entry>& log, bool reference, bool settled = f
         else
             insert_entry(e.band, e.slot, key, i);
     }
-    if (!reference) settled ? order_all_trees() : order_index();
+    if (!reference) order_index();
     Outcome o;
     o.warnings = testing::internal::GetCapturedStderr();
     for (int band = 0; band < BandCount; ++band)
         for (int slot = 0; slot < SlotCount; ++slot) {
             if (run.index[band][slot] == nullptr || run.index[band][slot] == &BandMarker) continue;
-            if (settled || reference) {
+            if (reference) {
                 o.walks.push_back(walk(run.index[band][slot]));
             } else {
                 std::vector<std::uintptr_t> values;
@@ -254,7 +259,6 @@ TEST_F(IndexTest, FilesExactlyAsTheReferenceSearchTrees) {
                     Outcome got = file_all(log, false);
                     EXPECT_EQ(got.walks, want.walks);
                     EXPECT_EQ(got.warnings, want.warnings);
-                    EXPECT_EQ(file_all(log, false, true).walks, want.walks);
                 }
 }
 
@@ -291,7 +295,6 @@ TEST_F(IndexTest, LargeTreesFileExactlyAsTheReferenceToo) {
             for (Entry& e : log) e.band = 1;
             Outcome want = file_all(log, true);
             EXPECT_EQ(file_all(log, false).walks, want.walks);
-            EXPECT_EQ(file_all(log, false, true).walks, want.walks);
         }
 }
 

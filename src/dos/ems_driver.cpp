@@ -4,6 +4,8 @@
 // descriptor and the program's buffer), so a few slots, reused in turn, do.
 #include "dos/ems_driver.h"
 
+#include "dos/dos_state.h"
+
 static bool no_manager() { return false; }
 
 static void no_driver(EmsRegs* regs, EmsSregs*) {
@@ -13,9 +15,8 @@ static void no_driver(EmsRegs* regs, EmsSregs*) {
 EmsPresence ems_present = no_manager;
 EmsCall ems_call = no_driver;
 
-static constexpr std::uint16_t FarSlots = 8;
-static unsigned char* far_slot[FarSlots];
-static std::uint16_t next_slot;
+static auto& far_slot = dos.far_slot;
+static std::uint16_t& next_slot = dos.next_slot;
 
 std::uint32_t dos_far_address(void* buffer) {
     std::uint16_t slot = next_slot;

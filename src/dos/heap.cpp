@@ -4,13 +4,15 @@
 
 #include <cstdlib>
 
+#include "dos/dos_state.h"
+
 std::uint64_t dos_refuse_heap_at;
 std::uint64_t dos_fail_write_at;
 bool dos_heap_tracking;
-static std::uint64_t heap_requests;
-
-static void** tracked;  // the blocks of this run, while tracking
-static std::size_t tracked_count, tracked_room;
+static std::uint64_t& heap_requests = dos.heap_requests;
+static void**& tracked = dos.tracked;
+static std::size_t& tracked_count = dos.tracked_count;
+static std::size_t& tracked_room = dos.tracked_room;
 
 static void* track(void* block) {
     if (!dos_heap_tracking || block == nullptr) return block;
@@ -82,14 +84,17 @@ static constexpr std::size_t HugePage = std::size_t(2) << 20;
 static constexpr std::size_t RegionSize = std::size_t(8) << 20;
 static constexpr std::size_t BlockAlign = 16;
 
-struct Region {
+struct HeapRegion {
     unsigned char* base;
-    Region* next;  // the region mapped after this one
+    HeapRegion* next;  // the region mapped after this one
 };
-static Region* first_region;  // regions stay mapped for the life of the process
-static Region* current_region;
-static unsigned char* region_next;  // the next free byte of current_region
-static unsigned char* region_end;
+using Region = HeapRegion;
+// The regions stay mapped for the life of the process, and each run carves its blocks
+// from the first again: the list of them is the process's, not the run's.
+static Region* first_region;
+static Region*& current_region = dos.current_region;
+static unsigned char*& region_next = dos.region_next;
+static unsigned char*& region_end = dos.region_end;
 
 // A region aligned to a huge page, or null when the host will not map one.
 static Region* map_region() {
@@ -145,11 +150,10 @@ void* dos_heap_block(std::size_t size) {
 #endif
 }
 
-void dos_heap_release_all() {
+DosState dos;
+
+void dos_reset() {
     for (std::size_t i = 0; i < tracked_count; ++i) std::free(tracked[i]);
-    tracked_count = 0;
-    heap_requests = 0;
-#ifndef TORVAK_PLAIN_BLOCKS
-    current_region = nullptr;  // the regions are carved again from the first
-#endif
+    std::free(tracked);
+    dos = DosState{};  // and the lasting blocks are carved again from the first region
 }

@@ -13,7 +13,7 @@ void* dos_heap_calloc(std::size_t count, std::size_t size);
 /// The largest request for dos_heap_block.
 constexpr std::size_t MaxLastingBlock = 4096;
 /// `size` bytes (at most MaxLastingBlock) that are never given back, or null when refused:
-/// kept until the process ends, or until dos_heap_release_all while tracking.
+/// kept until the process ends, or until dos_reset while tracking.
 void* dos_heap_block(std::size_t size);
 /// Gives a block back (null is ignored); never one of dos_heap_block.
 void dos_heap_free(void* block);
@@ -25,7 +25,6 @@ extern std::uint64_t dos_refuse_heap_at;
 extern std::uint64_t dos_fail_write_at;
 
 /// For drivers that run the program many times in one process (the fuzz targets): while
-/// set, every block is remembered, dos_heap_free keeps it, and dos_heap_release_all gives
-/// them all back between runs.
+/// set, every block is remembered, dos_heap_free keeps it, and dos_reset (dos_state.h)
+/// gives them all back between runs.
 extern bool dos_heap_tracking;
-void dos_heap_release_all();

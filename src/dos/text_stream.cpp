@@ -20,16 +20,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dos/dos_state.h"
 #include "dos/file_name.h"
 #include "dos/heap.h"
 
-static TextIn in_stream;                  // the run reads one log
-static bool stdin_closed, stdout_closed;  // closed at start: held on /dev/null, still refused
-static TextOut out_stream;                // one report open at a time
-static TextOut* open_out;                 // the report being written, flushed at a fatal exit
-static bool input_known;                  // the log's identity, so that no report replaces it
-static dev_t input_dev;
-static ino_t input_ino;
+static TextIn& in_stream = dos.in_stream;
+static bool& stdin_closed = dos.stdin_closed;
+static bool& stdout_closed = dos.stdout_closed;
+static TextOut& out_stream = dos.out_stream;
+static TextOut*& open_out = dos.open_out;
+static bool& input_known = dos.input_known;
+static std::uint64_t& input_dev = dos.input_device;
+static std::uint64_t& input_ino = dos.input_file;
 
 /* ==== reading ==== */
 
@@ -236,7 +238,7 @@ TextOut* text_stdout() {
 
 // Writes the buffer; false with errno set when the descriptor refuses it.
 static bool drain(TextOut* out) {
-    static std::uint64_t writes;
+    std::uint64_t& writes = dos.writes;
     std::size_t done = 0;
     if (out->len > 0) std::fflush(stderr);  // what was said before comes first, and never waits
     if (out->fd == STDOUT_FILENO && stdout_closed) {
@@ -333,12 +335,6 @@ void dos_exit(int status) {
     std::fflush(stderr);
     if (dos_exit_hook != nullptr) dos_exit_hook(status & 0xFF);
     std::exit(status & 0xFF);
-}
-
-void text_reset() {
-    open_out = nullptr;
-    input_known = false;
-    in_stream.fd = -1;
 }
 
 bool dos_stdin_is_terminal() { return isatty(STDIN_FILENO) != 0; }

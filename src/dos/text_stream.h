@@ -92,8 +92,6 @@ TextOut* text_stdout();
 /// For drivers that run the program many times in one process: when set, a fatal exit
 /// calls it (after flushing) instead of ending the process; it must not return.
 extern void (*dos_exit_hook)(int status);
-/// Forgets the streams of the last run (for such drivers).
-void text_reset();
 
 /// Ends the process with `status` (-1 becomes 255). A report still open keeps what was
 /// written to it, as the standard library's exit processing would leave it.

@@ -10,7 +10,7 @@
 //   repeat count       the first entry of a class, when warning count_repeats   order_index (large trees)
 //   integer key        every node, integer orders, no warnings  insert_entry    order_large, finish
 //   key being sorted   the nodes of a large integer-keyed tree  order_large     link_next
-//   look-ahead link    a large tree linked in order             link_next       walk_tree, order_all_trees
+//   look-ahead link    a large tree linked in order             link_next       walk_tree
 //
 // A small tree keeps its counts and keys until the index is cleared; they are
 // read from nowhere but the repeat table and the batch. Only walk_tree reads a
@@ -19,18 +19,12 @@
 
 #include <cstdint>
 
+#include "log/index_state.h"
 #include "log/station_index.h"
 #include "store/pool.h"
 
 /// A fresh node with null links; ends the run when the pool cannot supply it.
 IndexNode* new_index_node(std::uintptr_t key, std::uintptr_t value);
-/// What filing learnt of a tree's keys in the orders that reduce to integers: enough to
-/// see that a tree is already in order, and the range its keys span.
-struct TreeStats {
-    std::uint32_t count;            // in every order
-    bool unsorted;                  // some key was smaller than the one before it
-    std::uint64_t last, low, high;  // integer keys: last filed, smallest, largest
-};
 /// The statistics of the tree of `band` and `slot` (slot 0 under NOLAST).
 const TreeStats* tree_stats(int band, int slot);
 /// The pool blocks that hold the nodes of the tree of `band` and `slot` (slot 0 under
@@ -52,7 +46,7 @@ IndexNode** tree_root(int band, int slot);
 /// in the integer orders, when no repeat counts need the link.
 bool integer_keys_kept();
 
-/// Calls visit(node, context) for every entry of a chain along `right`, as every tree of
-/// the index is once in order (after order_all_trees): ascending keys, equal keys in log
-/// order. Takes no stack, so a chain of any length is walked; the chain is as it was.
+/// Calls visit(node, context) for every entry of a chain along `right`, as a large tree is
+/// once order_index has relinked it: ascending keys, equal keys in log order. Takes no
+/// stack, so a chain of any length is walked; the chain is as it was.
 void walk_chain(IndexNode* root, IndexVisit visit, void* context);

@@ -40,7 +40,7 @@ struct Chain {
 // a large tree's groups (a bucket of thousands of equal keys), whose keys are already in
 // their `left` links. Each level takes at least 7 bits off the span, so the recursion is
 // at most 10 levels deep, whatever the log.
-static constexpr int MaxLevels = 10;
+static constexpr int MaxLevels = OrderLevels;
 static constexpr int MaxDigitBits = 16;
 
 struct Level {
@@ -48,7 +48,7 @@ struct Level {
     IndexNode* last[1 << MaxDigitBits];
     std::uint32_t count[1 << MaxDigitBits];
 };
-static Level* levels[MaxLevels];
+static auto& levels = run.index_state.order.levels;
 
 static int bit_length(std::uint64_t v) {
     int n = 0;
@@ -163,21 +163,21 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
 static constexpr int TopBits = 16;
 static constexpr std::uint32_t LookAhead = 16;
 
-static IndexNode** top_first;     // 1 << TopBits bucket heads
-static IndexNode** top_last;      // and, for the buckets too large for the room, their tails
-static std::uint32_t* top_count;  // and their sizes
+static IndexNode**& top_first = run.index_state.order.top_first;  // 1 << TopBits of them
+static IndexNode**& top_last = run.index_state.order.top_last;
+static std::uint32_t*& top_count = run.index_state.order.top_count;
 struct Sorting {
     std::uint64_t key;
     IndexNode* node;
 };
-static Sorting* group_room;  // room for group_room_size entries
-struct Reading {             // a bucket's chain read into its part of the room
+static Sorting*& group_room = run.index_state.order.group_room;
+struct Reading {  // a bucket's chain read into its part of the room
     IndexNode* at;
     Sorting* to;
 };
-static Reading* reading;  // one a bucket of a group: group_room_size at most
-static std::uint32_t group_room_size;
-static bool looking_ahead[BandCount][SlotCount];  // large trees linked with look-ahead
+static Reading*& reading = run.index_state.order.reading;  // group_room_size at most
+static std::uint32_t& group_room_size = run.index_state.order.group_room_size;
+static auto& looking_ahead = run.index_state.order.looking_ahead;
 
 struct Linker {
     IndexNode** link;
@@ -350,8 +350,7 @@ static void walk_looking_ahead(IndexNode* root, void (*visit)(const IndexNode*, 
 template <typename R>
 static void radix_by_prefix(R* records, R* spare, std::uint32_t count) {
     if (count < 2) return;
-    static std::uint32_t counts[8][256];
-    std::fill(&counts[0][0], &counts[0][0] + 8 * 256, 0u);
+    std::uint32_t counts[8][256] = {};
     for (std::uint32_t i = 0; i < count; ++i)
         for (int b = 0; b < 8; ++b) ++counts[b][(records[i].order >> (8 * b)) & 0xFF];
     R* from = records;
@@ -403,8 +402,8 @@ static std::uint64_t next_eight(const char* s, std::size_t n, bool from_right, b
     }
     return p;
 }
-static RunText* run_texts;  // room for run_room pairs and as many again, grown as runs need
-static std::size_t run_room;
+static RunText*& run_texts = run.index_state.order.run_texts;  // grown as runs need
+static std::size_t& run_room = run.index_state.order.run_room;
 
 template <typename R, typename CallOf>
 static void sort_run_by_texts(R* first, R* last, R* spare, CallOf call_of) {
@@ -490,24 +489,18 @@ static void order_by_text(int band, int slot, const TreeStats* st) {
 // read straight through their blocks into arrays of records, and the trees are sorted
 // there, in the cache. A batch is made when its first tree is about to be walked, and
 // the walk takes the entries from the records, in their order, asking for the texts
-// ahead; the chains themselves stay in log order (and can be batched again), unless
-// every tree is to be put in order for good (order_all_trees).
+// ahead; the chains themselves stay in log order (and can be batched again).
 struct Record {
     std::uint64_t order;        // the integer key, or the text order's prefix
     std::uintptr_t key, value;  // the entry's, as the walk shows them
     std::uintptr_t node;        // the node's address; bit 0: the prefix is the whole callsign
 };
-static Record* batch;  // room for batch_room records, taken when the index is ordered
-static std::uint32_t batch_room;
-static Record* spare;  // as much again, for the radix sort
-
-struct Member {
-    int band, slot;
-    std::uint32_t first, count;  // the tree's records in `batch`
-};
-static Member members[BandCount * SlotCount];  // the trees whose records are in `batch`
-static int member_count;
-static bool in_log_order[BandCount][SlotCount];  // small trees, walked through a batch
+static Record*& batch = run.index_state.order.batch;  // taken when the index is ordered
+static std::uint32_t& batch_room = run.index_state.order.batch_room;
+static Record*& spare = run.index_state.order.spare;
+static auto& members = run.index_state.order.members;
+static int& member_count = run.index_state.order.member_count;
+static auto& in_log_order = run.index_state.order.in_log_order;
 
 static bool by_text_order() { return has_option(opt::CALLORDER) && !has_option(opt::NOASCII); }
 static int first_slot() { return has_option(opt::NOLAST) ? 0 : 1; }
@@ -553,7 +546,7 @@ static void radix_batch(std::uint32_t used) {
     constexpr int MaxDigit = 11;
     int passes = (bits + MaxDigit - 1) / MaxDigit;
     int digit = passes == 0 ? 0 : (bits + passes - 1) / passes;
-    static std::uint32_t counts[(1 << MaxDigit) + 1];
+    std::uint32_t counts[(1 << MaxDigit) + 1];
     for (int pass = 0; pass < passes; ++pass) {
         int shift = pass * digit;
         std::uint32_t mask = (1u << digit) - 1;
@@ -632,20 +625,6 @@ void forget_order() {
     member_count = 0;
 }
 
-void index_order_reset() {
-    for (Level*& lv : levels) lv = nullptr;
-    batch = spare = nullptr;
-    batch_room = 0;
-    top_first = top_last = nullptr;
-    top_count = nullptr;
-    group_room = nullptr;
-    reading = nullptr;
-    group_room_size = 0;
-    run_texts = nullptr;
-    run_room = 0;
-    forget_order();
-}
-
 void order_index() {
     forget_order();
     bool by_text = by_text_order();
@@ -674,30 +653,4 @@ void order_index() {
         spare = static_cast<Record*>(dos_heap_alloc(batch_room * sizeof(Record)));
         if (batch == nullptr || spare == nullptr) fail_memory();
     }
-}
-
-void order_all_trees() {
-    order_index();
-    for (int band = 0; band < BandCount; ++band)
-        for (int slot = first_slot(); slot <= last_slot(); ++slot) {
-            if (!looking_ahead[band][slot]) continue;  // a plain chain, for walk_chain
-            for (IndexNode* n = run.index[band][slot]; n != nullptr; n = n->right) n->left = nullptr;
-            looking_ahead[band][slot] = false;
-        }
-    for (int band = 0; band < BandCount; ++band)
-        for (int slot = first_slot(); slot <= last_slot(); ++slot) {
-            if (!in_log_order[band][slot]) continue;
-            order_batch(band, slot);
-            for (int j = 0; j < member_count; ++j) {  // the chains take the records' order
-                IndexNode** link = &run.index[members[j].band][members[j].slot];
-                for (Record *r = batch + members[j].first, *last = r + members[j].count; r != last; ++r) {
-                    IndexNode* n = node_of(*r);
-                    *link = n;
-                    n->left = nullptr;  // a repeat count until now
-                    link = &n->right;
-                }
-                *link = nullptr;
-                in_log_order[members[j].band][members[j].slot] = false;
-            }
-        }
 }

@@ -7,8 +7,10 @@
 #include "log/log_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "dos/file_name.h"
 #include "dos/text_stream.h"
@@ -61,12 +63,16 @@ std::size_t read_word_field(const char* line, std::size_t len, std::size_t col, 
     return j > i ? j - i : 0;
 }
 
+// Every line looks its band up: the names' lengths are worked out once, by the compiler.
+static constexpr auto BandNameLengths = [] {
+    std::array<std::size_t, BandCount> lengths{};
+    for (int b = 0; b < BandCount; ++b) lengths[b] = std::char_traits<char>::length(BandTable[b].name);
+    return lengths;
+}();
+
 int band_from_word(const char* word, std::size_t n) {
-    static std::size_t lengths[BandCount];  // every line looks its band up: the names' lengths are kept
-    if (lengths[1] == 0)
-        for (int b = 0; b < BandCount; ++b) lengths[b] = std::strlen(BandTable[b].name);
     for (int b = 1; b < BandCount; ++b)  // "ALL" is never a log's band
-        if (lengths[b] == n && BandTable[b].name[0] == word[0] &&
+        if (BandNameLengths[b] == n && BandTable[b].name[0] == word[0] &&
             std::memcmp(BandTable[b].name, word, n) == 0)
             return b;
     return 0;

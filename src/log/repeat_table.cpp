@@ -34,17 +34,9 @@ using Slot = std::uint64_t;  // 0: a free slot
 static constexpr Slot Low56 = (Slot(1) << 56) - 1;
 static constexpr Slot OneMore = Slot(1) << 56;  // one more entry in a short slot
 
-struct RepeatTable {
-    Slot* slots;
-    std::uint32_t capacity;  // a power of two, or 0
-    std::uint32_t used;
-    IndexNode* last;        // the last keyed entry filed, while there is no table
-    IndexNode* run;         // the first entry of last's class
-    std::int8_t direction;  // of the keys so far: 0 all equal, 1 rising, -1 falling, Hashed
-};
-static constexpr std::int8_t Hashed = 2;
-static RepeatTable tables[BandCount * SlotCount];
-static bool any_table;  // some tree has its table
+static constexpr std::int8_t Hashed = 2;  // a RepeatTable's direction once it has its table
+static auto& tables = run.index_state.tables;
+static bool& any_table = run.index_state.any_table;
 
 static const char* key_of(const IndexNode* n) { return reinterpret_cast<const char*>(n->key); }
 static std::uint32_t count_of(const IndexNode* n) {
@@ -175,15 +167,15 @@ static std::int64_t count_in_run(RepeatTable* t, IndexNode* node) {
         int c = order_of(key_of(node), key_of(t->last));
         if (c == 0) {
             t->last = node;
-            std::uint32_t earlier = count_of(t->run);
-            set_count(t->run, earlier + 1);
+            std::uint32_t earlier = count_of(t->first);
+            set_count(t->first, earlier + 1);
             return earlier;
         }
         std::int8_t way = c > 0 ? 1 : -1;
         if (t->direction != 0 && t->direction != way) return -1;
         t->direction = way;
     }
-    t->last = t->run = node;
+    t->last = t->first = node;
     set_count(node, 1);
     return 0;
 }

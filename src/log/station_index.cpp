@@ -15,19 +15,13 @@
 
 IndexNode BandMarker;
 IndexLimits index_limits = DefaultIndexLimits;
-bool reference_index;
 
-static IndexNode* tails[BandCount][SlotCount];  // last entry filed in each tree
-static TreeStats stats[BandCount][SlotCount];
-
+static auto& tails = run.index_state.tails;
+static auto& stats = run.index_state.stats;
 // The nodes of each tree lie together, in log order, in pool blocks of their own: the
 // ordering reads a tree's entries straight through memory rather than along its chain,
 // which in a large log would miss the cache at every node.
-struct NodeBlocks {
-    IndexNode** at;
-    std::uint32_t count, room;
-};
-static NodeBlocks node_blocks[BandCount][SlotCount];
+static auto& node_blocks = run.index_state.blocks;
 
 IndexNode* const* tree_blocks(int band, int slot) { return node_blocks[band][slot].at; }
 

@@ -12,18 +12,6 @@
 #include "run/run_state.h"
 #include "store/pool.h"
 
-// The group being gathered. Set once when the program starts: the report is written
-// once a run.
-static const char* prev_call = "";
-static std::uint32_t band_mask;  // bit b: band b seen
-static std::int16_t band_count;
-
-void multiband_reset() {
-    prev_call = "";
-    band_mask = 0;
-    band_count = 0;
-}
-
 void append_multiband(int count, const char* call) {
     auto* e = static_cast<MultiBandEntry*>(pool_alloc(sizeof(MultiBandEntry)));
     if (e == nullptr) fail_memory();
@@ -41,16 +29,16 @@ static void gather(const IndexNode* node, void*) {
     const char* call = reinterpret_cast<const char*>(node->key);
     std::uint32_t bit = std::uint32_t(1) << (node->value & 0x1F);
     int band = int(node->value & 0xFF);
-    if (std::strcmp(call, prev_call) != 0) {
-        if (band_count > 1) append_multiband(band_count, prev_call);
-        prev_call = call;
-        band_mask = bit;
-        band_count = 1;
-    } else if (band_mask & bit) {
+    if (run.mb_call == nullptr || std::strcmp(call, run.mb_call) != 0) {  // a station's first contact
+        if (run.mb_bands > 1) append_multiband(run.mb_bands, run.mb_call);
+        run.mb_call = call;
+        run.mb_seen = bit;
+        run.mb_bands = 1;
+    } else if (run.mb_seen & bit) {
         if (!has_option(opt::NOWARN)) warn_duplicate_band(call, band);
     } else {
-        band_mask |= bit;
-        ++band_count;
+        run.mb_seen |= bit;
+        ++run.mb_bands;
     }
 }
 
@@ -73,7 +61,7 @@ void write_multiband_report() {
     TextOut* out = open_report(".XBL", "\n", &file_name);
     for (MultiBandEntry*& head : run.mb_head) head = nullptr;
     if (run.index[0][0] != nullptr) collect_multiband();
-    if (band_count > 1) append_multiband(band_count, prev_call);
+    if (run.mb_bands > 1) append_multiband(run.mb_bands, run.mb_call);
     for (int count = BandCount - 1; count >= 2; --count)
         if (run.mb_head[count] != nullptr) write_list(out, count);
     close_report(out);

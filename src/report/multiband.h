@@ -16,7 +16,5 @@ struct MultiBandEntry {
 void write_multiband_report();
 /// Feeds every entry of band 0, in order, to the gathering of bands.
 void collect_multiband();
-/// Forgets the gathering of a run (for drivers that run the program many times).
-void multiband_reset();
 /// Puts a station at the end of the list of stations worked on `count` bands.
 void append_multiband(int count, const char* call);

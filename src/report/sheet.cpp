@@ -6,18 +6,18 @@
 #include "run/run_state.h"
 
 const char* report_file_name(const char* extension) {
-    static char name[NameBuffer];
+    char* name = run.report_name;
     std::size_t n = std::strlen(run.base_name), k = std::strlen(extension);
-    if (n + k >= sizeof name) n = sizeof name - 1 - k;  // cannot happen: base_name is at most NameMax
+    if (n + k >= NameBuffer) n = NameBuffer - 1 - k;  // cannot happen: base_name is at most NameMax
     std::memcpy(name, run.base_name, n);
     std::memcpy(name + n, extension, k + 1);
     return name;
 }
 
 TextOut* create_report(const char* extension, const char** file_name) {
-    static char typed[NameBuffer];
+    char* typed = run.report_typed;
     std::size_t n = std::strlen(run.typed_base), k = std::strlen(extension);
-    bool fits = n + k < sizeof typed;
+    bool fits = n + k < NameBuffer;
     if (fits) {
         std::memcpy(typed, run.typed_base, n);
         std::memcpy(typed + n, extension, k + 1);

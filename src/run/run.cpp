@@ -2,17 +2,14 @@
 
 #include <cstdio>
 
-#include "dos/heap.h"
+#include "dos/dos_state.h"
 #include "dos/text_stream.h"
-#include "log/index_order.h"
 #include "log/log_reader.h"
-#include "log/station_index.h"
 #include "report/check_list.h"
 #include "report/multiband.h"
 #include "run/command_line.h"
 #include "run/run_state.h"
 #include "store/ems.h"
-#include "store/pool.h"
 
 int torvak_main(int argc, char** argv) {
     static char stderr_buffer[1 << 14];  // flushed at every exit, so nothing is lost or reordered
@@ -34,11 +31,6 @@ int torvak_main(int argc, char** argv) {
 }
 
 void torvak_reset() {
-    clear_index();  // its tables go back with the rest, below
-    dos_heap_release_all();
-    index_order_reset();
-    pool_reset();
-    multiband_reset();
-    text_reset();
+    dos_reset();
     run = RunState{};
 }

@@ -11,8 +11,10 @@
 
 #include "dos/ems_driver.h"
 #include "dos/file_name.h"
+#include "log/index_state.h"
 #include "log/station_index.h"
 #include "store/ems.h"
+#include "store/pool.h"
 #include "store/text_store.h"
 
 /* ==== option flags ==== */
@@ -55,21 +57,27 @@ struct RunState {
     std::int16_t cell_width;        // Len: characters per cell; 0 until set
     bool terminal_utf8;             // the locale's character set is UTF-8: so is standard error
     StationIndex index;
+    IndexState index_state;
 
     std::uint16_t ems_pages;      // 0: texts in conventional memory
     std::uint32_t ems_write_pos;  // where the next text record goes
     std::uint32_t ems_capacity;   // bytes in the area
     char fetch_buffer[256];       // texts read back from expanded memory
 
-    TextOut* out;               // the sheet being written
-    std::uint32_t group_count;  // keyed entries of the letter group so far; never wraps
-    std::int64_t pad;           // spaces before the next cell; its magnitude counts
-    std::int8_t letter;         // slot of the letter group being written
+    char report_name[NameBuffer];   // the report being written, as the program spells it
+    char report_typed[NameBuffer];  // and as the user typed the log's name
+    TextOut* out;                   // the sheet being written
+    std::uint32_t group_count;      // keyed entries of the letter group so far; never wraps
+    std::int64_t pad;               // spaces before the next cell; its magnitude counts
+    std::int8_t letter;             // slot of the letter group being written
 
     MultiBandEntry* mb_head[BandCount];
     MultiBandEntry* mb_tail[BandCount];
+    const char* mb_call;    // the station being gathered; null before the first
+    std::uint32_t mb_seen;  // bit b: band b seen for it
+    std::int16_t mb_bands;  // how many
 
-    unsigned char* pool_next;  // next free byte of the current pool block
+    PoolState pool;
 
     EmsRegs ems_regs;
     EmsSregs ems_sregs;

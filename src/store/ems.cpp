@@ -2,7 +2,6 @@
 // and that many bytes of the text; records lie back to back from offset 0,
 // and a text's reference is the offset of its length byte. Records cross page
 // boundaries freely: the manager's move handles regions that span pages.
-#include "run/run_state.h"
 #include "store/ems.h"
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "dos/ems_driver.h"
 #include "run/messages.h"
+#include "run/run_state.h"
 
 /* ==== the manager ==== */
 

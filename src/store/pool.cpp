@@ -9,8 +9,6 @@
 #include "dos/heap.h"
 #include "run/run_state.h"
 
-static std::uint16_t pool_left;  // bytes left in the current block; 0: no block yet
-
 // Records hold pointers, so every request is rounded up to their alignment. A request
 // that rounds past the block takes the whole block; it was within the block's size.
 static constexpr std::uint16_t PoolAlign = alignof(void*);
@@ -19,15 +17,15 @@ void* pool_alloc(std::uint16_t size) {
     if (size > PoolBlock) return nullptr;
     std::uint32_t rounded = (std::uint32_t(size) + PoolAlign - 1) & ~std::uint32_t(PoolAlign - 1);
     if (rounded > PoolBlock) rounded = PoolBlock;
-    if (rounded > pool_left) {
+    if (rounded > run.pool.left) {
         void* block = pool_block();
         if (block == nullptr) return nullptr;
-        run.pool_next = static_cast<unsigned char*>(block);
-        pool_left = PoolBlock;
+        run.pool.next = static_cast<unsigned char*>(block);
+        run.pool.left = PoolBlock;
     }
-    unsigned char* p = run.pool_next;
-    run.pool_next += rounded;
-    pool_left = std::uint16_t(pool_left - rounded);
+    unsigned char* p = run.pool.next;
+    run.pool.next += rounded;
+    run.pool.left = std::uint16_t(run.pool.left - rounded);
     return p;
 }
 
@@ -40,11 +38,4 @@ char* pool_strdup(const char* text) {
     if (copy == nullptr) return nullptr;
     std::memcpy(copy, text, n + 1);
     return copy;
-}
-
-std::uint16_t pool_remaining() { return pool_left; }
-
-void pool_reset() {
-    run.pool_next = nullptr;
-    pool_left = 0;
 }

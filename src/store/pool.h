@@ -9,6 +9,12 @@
 /// Bytes in one pool block.
 inline constexpr std::uint16_t PoolBlock = 4092;
 
+/// The pool's part of the run: where the current block's free bytes begin, and how many.
+struct PoolState {
+    unsigned char* next;
+    std::uint16_t left;  // 0: no block yet
+};
+
 /// `size` fresh bytes (not cleared), aligned for any record of the run; null when the
 /// request exceeds a block or the heap refuses a new block.
 void* pool_alloc(std::uint16_t size);
@@ -17,7 +23,3 @@ void* pool_alloc(std::uint16_t size);
 void* pool_block();
 /// A pooled copy of `text` with its terminating zero; null when refused.
 char* pool_strdup(const char* text);
-/// Bytes left in the current block.
-std::uint16_t pool_remaining();
-/// Forgets the current block (for a fresh run in the same process); nothing is freed.
-void pool_reset();

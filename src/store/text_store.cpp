@@ -1,7 +1,7 @@
-#include "run/run_state.h"
 #include "store/text_store.h"
 
 #include "run/messages.h"
+#include "run/run_state.h"
 #include "store/ems.h"
 #include "store/pool.h"
 

@@ -1,0 +1,74 @@
+// The station index's part of the run: what filing, the counting of repeats and
+// the ordering keep from one call to the next. It is a member of the one
+// record of the run, so that a fresh run starts from zero by one assignment;
+// each file of the index names the fields it uses at its top.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "log/station_index.h"
+
+/// What filing learnt of a tree's keys in the orders that reduce to integers: enough to
+/// see that a tree is already in order, and the range its keys span.
+struct TreeStats {
+    std::uint32_t count;            // in every order
+    bool unsorted;                  // some key was smaller than the one before it
+    std::uint64_t last, low, high;  // integer keys: last filed, smallest, largest
+};
+
+/// The pool blocks that hold one tree's nodes, in log order.
+struct NodeBlocks {
+    IndexNode** at;
+    std::uint32_t count, room;
+};
+
+/// The table that counts one tree's classes of equal callsigns (repeat_table.cpp).
+struct RepeatTable {
+    std::uint64_t* slots;
+    std::uint32_t capacity;  // a power of two, or 0
+    std::uint32_t used;
+    IndexNode* last;        // the last keyed entry filed, while there is no table
+    IndexNode* first;       // the first entry of last's class
+    std::int8_t direction;  // of the keys so far: 0 all equal, 1 rising, -1 falling, or hashed
+};
+
+/// The rooms of the ordering (index_order.cpp), taken from the heap when first needed and
+/// kept for the run, and what it remembers of each tree between order_index and the walks.
+struct Level;
+struct Sorting;
+struct Reading;
+struct RunText;
+struct Record;
+struct BatchMember {
+    int band, slot;
+    std::uint32_t first, count;  // the tree's records in the batch
+};
+inline constexpr int OrderLevels = 10;  // the depth of the chain radix sort
+struct OrderState {
+    Level* levels[OrderLevels];  // the chain radix sort's buckets, one set a level
+    IndexNode** top_first;       // a large tree's bucket heads
+    IndexNode** top_last;        // and, for the buckets too large for the room, their tails
+    std::uint32_t* top_count;    // and their sizes
+    Sorting* group_room;         // room for group_room_size entries
+    Reading* reading;            // one a bucket of a group
+    std::uint32_t group_room_size;
+    RunText* run_texts;  // a run of look-alike callsigns: room for run_room and as many again
+    std::size_t run_room;
+    Record* batch;  // room for batch_room records
+    std::uint32_t batch_room;
+    Record* spare;                               // as much again, for the radix sort
+    BatchMember members[BandCount * SlotCount];  // the trees whose records are in the batch
+    int member_count;
+    bool in_log_order[BandCount][SlotCount];   // small trees, walked through a batch
+    bool looking_ahead[BandCount][SlotCount];  // large trees linked with look-ahead
+};
+
+struct IndexState {
+    IndexNode* tails[BandCount][SlotCount];  // last entry filed in each tree
+    TreeStats stats[BandCount][SlotCount];
+    NodeBlocks blocks[BandCount][SlotCount];
+    RepeatTable tables[BandCount * SlotCount];
+    bool any_table;  // some tree has its repeat table
+    OrderState order;
+};
