@@ -12,6 +12,7 @@
 #include "dos/text_stream.h"
 #include "run/messages.h"
 #include "run/run_state.h"
+#include "run/version.h"
 
 struct OptionWord {
     const char* word;
@@ -33,13 +34,17 @@ static constexpr OptionWord OptionTable[] = {
 
 static constexpr std::uint32_t ModePreset[] = {
     // ORDER: Mode
-    0,           // TORVAK
-    0x00184418,  // MESKAR: CALLORDER CALLRIGHT PORTABLE ZEROPOINT OLDHEADER OLDINDEX
-    0x0004F00F,  // VEB: STDOUT NOLAST NOBAND CALLORDER BODYLINE REMARK ZEROPOINT NOASCII NOWARN
-    0x0020800F,  // FENRO: STDOUT NOLAST NOBAND CALLORDER NOASCII MULTIQSO
+    0,  // TORVAK
+    opt::CALLORDER | opt::CALLRIGHT | opt::PORTABLE | opt::ZEROPOINT | opt::OLDHEADER |
+        opt::OLDINDEX,  // MESKAR
+    opt::STDOUT | opt::NOLAST | opt::NOBAND | opt::CALLORDER | opt::BODYLINE | opt::REMARK | opt::ZEROPOINT |
+        opt::NOASCII | opt::NOWARN,                                                           // VEB
+    opt::STDOUT | opt::NOLAST | opt::NOBAND | opt::CALLORDER | opt::NOASCII | opt::MULTIQSO,  // FENRO
 };
+// The presets as the modes have always had them.
+static_assert(ModePreset[1] == 0x00184418 && ModePreset[2] == 0x0004F00F && ModePreset[3] == 0x0020800F);
 
-void print_banner() { std::fprintf(stderr, "%s (TORVAK ver %s)\n\n", run.program_name, TORVAK_VERSION); }
+void print_banner() { std::fprintf(stderr, "%s (TORVAK ver %s)\n\n", run.program_name, TorvakVersion); }
 
 void print_usage() {
     print_banner();
@@ -64,7 +69,7 @@ void print_help(Text usage, Text help) {
 }
 
 void print_version() {
-    std::printf("%s (TORVAK) %s\n", run.program_name, TORVAK_VERSION);
+    std::printf("%s (TORVAK) %s\n", run.program_name, TorvakVersion);
     finish_stdout();
     dos_exit(0);
 }
