@@ -24,6 +24,7 @@
 #include "log/repeat_table.h"
 #include "run/messages.h"
 #include "run/run_state.h"
+#include "store/text_store.h"
 
 /* ==== integer keys: a stable radix sort of a chain ==== */
 
@@ -318,14 +319,12 @@ static void order_large(int band, int slot, const TreeStats* st) {
 }
 
 // Walks a large tree linked by order_large, clearing the look-ahead links behind it.
-// Only what the walk's reader will read is asked for, so that the few requests to memory
-// a core keeps under way are not spent on the rest: the multi-band report reads the
-// callsigns, the check lists the texts, which are whole log lines of two cache lines
-// under BODYLINE.
+// Only what the visit reads (run.walk_reads, set by the report) is asked for, so that the
+// few requests to memory a core keeps under way are not spent on the rest.
 static void walk_looking_ahead(IndexNode* root, void (*visit)(const IndexNode*, void*), void* context) {
-    bool calls_read = has_option(opt::MULTIQSO);
-    bool texts_read = !calls_read && run.ems_pages == 0;  // texts in expanded memory are copied out
-    bool long_texts = has_option(opt::BODYLINE);
+    bool calls_read = run.walk_reads == WalkReads::Keys;
+    bool texts_read = !calls_read && texts_in_place();  // texts held elsewhere are copied out
+    bool long_texts = run.walk_reads == WalkReads::LongTexts;
     IndexNode* asked[LookAhead / 2] = {};  // nodes asked for, whose texts are asked for next
     std::uint32_t i = 0;
     for (IndexNode* n = root; n != nullptr; n = n->right, ++i) {

@@ -107,6 +107,18 @@ static std::uintptr_t time_key(const char* line, std::size_t len) {
     return a * 1000000u + b * 10000u + c;
 }
 
+// The two fields that decide where a contact line is filed, read the same way by the
+// reader and by its look ahead: the callsign word, and the band (0: the word names none).
+static std::size_t call_word(const ReaderState* st, const char* line, std::size_t len, const char** word) {
+    return read_word_field(line, len, std::size_t(st->call_column), word);
+}
+static int band_of_line(const ReaderState* st, const char* line, std::size_t len) {
+    const Columns& col = st->layout == Layout::Wide ? WideColumns : NarrowColumns;
+    const char* w;
+    std::size_t n = read_word_field(line, len, col.band, &w);
+    return band_from_word(w, n);
+}
+
 // On a large log a repeat count costs a trip to memory for the callsign's table; the
 // next line is looked at before this one is filed, so that the trip for it is under way
 // while this line is counted and stored. Only a guess at what the line will file: the
@@ -116,17 +128,11 @@ static void expect_next_line(const ReaderState* st, const char* next, std::size_
     const auto* end = static_cast<const char*>(std::memchr(next, '\n', len));
     if (end == nullptr || st->call_column < 0 || next[0] == 'm' || next[0] == ';') return;
     len = std::size_t(end - next);
-    const Columns& col = st->layout == Layout::Wide ? WideColumns : NarrowColumns;
     const char* w;
-    std::size_t n = read_word_field(next, len, std::size_t(st->call_column), &w);
+    std::size_t n = call_word(st, next, len, &w);
     int slot = slot_of_word(w, n);
     if (slot == NoSlot) return;
-    int band = 0;
-    if (!has_option(opt::NOBAND)) {
-        const char* bw;
-        std::size_t bn = read_word_field(next, len, col.band, &bw);
-        band = band_from_word(bw, bn);
-    }
+    int band = has_option(opt::NOBAND) ? 0 : band_of_line(st, next, len);
     char call[PieceMax + 1];
     const auto* slash = static_cast<const char*>(std::memchr(w, '/', n));
     n = slash != nullptr ? std::size_t(slash - w) : n;
@@ -150,7 +156,7 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         if (st->call_column < 0) st->call_column = len > 40 ? 13 : 0;
         if (!has_option(opt::ZEROPOINT) && read_number_field(line, len, col.points) == 0) return;
         const char* w;
-        std::size_t n = read_word_field(line, len, std::size_t(st->call_column), &w);
+        std::size_t n = call_word(st, line, len, &w);
         char word[PieceMax + 1];
         std::memcpy(word, w, n);
         word[n] = '\0';
@@ -161,7 +167,7 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         if (!multi) value = store_text(has_option(opt::BODYLINE) ? line : word);
         if (has_option(opt::CALLORDER)) {
             if ((slash = std::strchr(word, '/')) != nullptr) *slash = '\0';
-            if (slash == nullptr && value != 0 && !has_option(opt::BODYLINE) && run.ems_pages == 0) {
+            if (slash == nullptr && value != 0 && !has_option(opt::BODYLINE) && texts_in_place()) {
                 key = value;  // the pooled text is the base callsign itself: one copy serves both
             } else {
                 char* copy = pool_strdup(word);
@@ -172,9 +178,7 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
             key = time_key(line, len);
         }
         if (!has_option(opt::NOBAND) || multi) {
-            const char* bw;
-            std::size_t bn = read_word_field(line, len, col.band, &bw);
-            band = band_from_word(bw, bn);
+            band = band_of_line(st, line, len);
             if (band == 0) fail_invalid_line(line);
             if (multi) {
                 value = std::uintptr_t(band);

@@ -34,6 +34,13 @@ using StationIndex = IndexNode* [BandCount][SlotCount];
 
 /// What a walk calls for each entry.
 using IndexVisit = void (*)(const IndexNode* node, void* context);
+/// What a walk's visit reads of each entry beyond the entry shown, so that the walk can
+/// ask memory for it ahead. The report that walks sets it in the run (run.walk_reads).
+enum class WalkReads : std::uint8_t {
+    Texts,      // the stored text: a callsign for its cell
+    LongTexts,  // the stored text, a whole log line: two cache lines
+    Keys,       // the key's callsign
+};
 /// What slot 0 of a band holds under letter grouping once the band has an entry.
 /// It is never walked.
 extern IndexNode BandMarker;

@@ -101,6 +101,7 @@ static void write_band(int band) {
         run.letter = std::int8_t(slot);
         run.group_count = 0;
         run.pad = 0;
+        run.walk_reads = body ? WalkReads::LongTexts : WalkReads::Texts;
         index_ops.walk(band, slot, print_entry, nullptr);
         if (!body) {
             if (run.group_count % n != 0) put(run.out, "\n", 1);

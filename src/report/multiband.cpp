@@ -42,7 +42,10 @@ static void gather(const IndexNode* node, void*) {
     }
 }
 
-void collect_multiband() { index_ops.walk(0, 0, gather, nullptr); }
+void collect_multiband() {
+    run.walk_reads = WalkReads::Keys;
+    index_ops.walk(0, 0, gather, nullptr);
+}
 
 static void write_list(TextOut* out, int count) {
     char heading[32];

@@ -57,6 +57,7 @@ struct RunState {
     std::int16_t cell_width;        // Len: characters per cell; 0 until set
     bool terminal_utf8;             // the locale's character set is UTF-8: so is standard error
     StationIndex index;
+    WalkReads walk_reads;  // what the report walking the index reads of each entry
     IndexState index_state;
 
     std::uint16_t ems_pages;      // 0: texts in conventional memory

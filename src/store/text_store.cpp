@@ -16,3 +16,5 @@ const char* fetch_text(TextRef ref) {
     if (run.ems_pages != 0) return ems_fetch_text(ref);
     return reinterpret_cast<const char*>(ref);
 }
+
+bool texts_in_place() { return run.ems_pages == 0; }

@@ -13,3 +13,6 @@ using TextRef = std::uintptr_t;
 TextRef store_text(const char* text);
 /// The text stored under `ref`. Read only; valid until the next fetch_text.
 const char* fetch_text(TextRef ref);
+/// True when the texts are held in conventional memory, where a reference is the address
+/// of its text: the text can then be read (or asked for) where it lies, and serve as a key.
+bool texts_in_place();
