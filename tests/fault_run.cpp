@@ -20,8 +20,8 @@
 
 static std::uint64_t shrink_at, reads, bytes_read;
 
-static ssize_t shrinking_read(int fd, void* buf, std::size_t n) {
-    ssize_t got = read(fd, buf, n);
+static std::ptrdiff_t shrinking_read(int fd, void* buf, std::size_t n) {
+    std::ptrdiff_t got = read(fd, buf, n);
     if (got > 0) bytes_read += std::uint64_t(got);
     if (++reads == shrink_at) {
         char path[PATH_MAX];

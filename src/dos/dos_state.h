@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dos/host.h"
 #include "dos/text_stream.h"
 
 /// How many buffers the manager can be shown at once: a move names two.
@@ -23,7 +24,7 @@ struct DosState {
     TextOut out_stream;                // one report open at a time
     TextOut* open_out;                 // the report being written, flushed at a fatal exit
     bool input_known;                  // the log's identity, so that no report replaces it
-    std::uint64_t input_device, input_file;
+    HostFileId input_id;
     std::uint64_t writes;  // of reports and standard output, counted for dos_fail_write_at
 
     /* the heap */

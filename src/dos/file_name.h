@@ -22,9 +22,13 @@ bool dos_resolve(const char* spelled, const char* typed, bool last_as_spelled, c
 /// Returns false (and writes nothing useful) when `cap` cannot hold it.
 bool dos_program_name(const char* path, char* out, std::size_t cap);
 
-/// Where the last path component of `name` begins (after the last "/").
+/// Where the last path component of `name` begins (after the last "/"; on Windows also
+/// after the last "\" or a drive's ":").
 const char* dos_last_component(const char* name);
 
+/// True when an argument beginning with "/" is always an option, as on DOS (Windows);
+/// false where "/" also begins a path (POSIX).
+bool dos_slash_is_option();
 /// ASCII white space as "%d" skips it; bytes 0x80-0xFF are never space, whatever char is.
 inline bool is_space_ascii(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

@@ -1,7 +1,5 @@
 #include "dos/heap.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
 
 #include "dos/dos_state.h"
@@ -33,13 +31,16 @@ static void* track(void* block) {
 static bool refused() { return ++heap_requests == dos_refuse_heap_at; }
 
 // Under AddressSanitizer every block stays an ordinary heap block, so that a write past
-// one is still caught.
-#if defined(__SANITIZE_ADDRESS__)
+// one is still caught; on Windows every block is one of the C heap.
+#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
 #define TORVAK_PLAIN_BLOCKS 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define TORVAK_PLAIN_BLOCKS 1
 #endif
+#endif
+#ifndef TORVAK_PLAIN_BLOCKS
+#include <sys/mman.h>
 #endif
 
 // A large block (the sorting room, a large repeat table) is written all over, so its

@@ -1,11 +1,6 @@
-// DOS text streams over POSIX descriptors, each with a large buffer of its
-// own so that a log of a million lines costs few system calls.
+// DOS text streams over the host's descriptors, each with a large buffer of
+// its own so that a log of a million lines costs few system calls.
 #include "dos/text_stream.h"
-
-#include <fcntl.h>
-#include <langinfo.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -14,8 +9,6 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +16,7 @@
 #include "dos/dos_state.h"
 #include "dos/file_name.h"
 #include "dos/heap.h"
+#include "dos/host.h"
 
 static TextIn& in_stream = dos.in_stream;
 static bool& stdin_closed = dos.stdin_closed;
@@ -30,8 +24,10 @@ static bool& stdout_closed = dos.stdout_closed;
 static TextOut& out_stream = dos.out_stream;
 static TextOut*& open_out = dos.open_out;
 static bool& input_known = dos.input_known;
-static std::uint64_t& input_dev = dos.input_device;
-static std::uint64_t& input_ino = dos.input_file;
+static HostFileId& input_id = dos.input_id;
+
+// The standard descriptors, as DOS numbers them.
+static constexpr int StdIn = 0, StdOut = 1, StdErr = 2;
 
 /* ==== reading ==== */
 
@@ -39,8 +35,7 @@ static TextIn* start_input(int fd) {
     in_stream.fd = fd;
     in_stream.ended = in_stream.at_eof = false;
     in_stream.pos = in_stream.len = 0;
-    struct stat st;
-    in_stream.regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    in_stream.regular = host_is_regular(fd);
     return &in_stream;
 }
 
@@ -51,34 +46,23 @@ TextIn* text_open_read(const char* name, const char* typed) {
         return nullptr;
     }
     std::fflush(stderr);  // the open of a FIFO may wait: nothing said so far waits with it
-    int fd = open(path, O_RDONLY);
+    int fd = host_open_read(path);
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) == 0) {
-        input_known = true;
-        input_dev = st.st_dev;
-        input_ino = st.st_ino;
-    }
+    input_known = host_file_id(fd, &input_id);
     return start_input(fd);
 }
 
 // A standard input that was closed reads as closed: the read fails with EBADF.
-TextIn* text_stdin() { return start_input(stdin_closed ? -1 : STDIN_FILENO); }
+TextIn* text_stdin() { return start_input(stdin_closed ? -1 : StdIn); }
 
-ssize_t (*dos_read)(int fd, void* buf, std::size_t n) = read;
+std::ptrdiff_t (*dos_read)(int fd, void* buf, std::size_t n) = host_read;
 
 // At the end of a log file: one that is now shorter than what was read from it was cut by
 // another program while it was read, and what was read is not the log. False with errno.
 static bool whole_at_end(const TextIn* in) {
-    if (!in->regular) return true;
-    struct stat st;
-    off_t at = lseek(in->fd, 0, SEEK_CUR);
-    if (fstat(in->fd, &st) != 0) return false;
-    if (at >= 0 && at > st.st_size) {
-        errno = EIO;
-        return false;
-    }
-    return true;
+    if (!in->regular || !host_read_past_end(in->fd)) return true;
+    errno = EIO;
+    return false;
 }
 
 // Keeps more than `want` bytes ahead of pos, unless the input ends first: moves what is
@@ -90,7 +74,7 @@ static bool fill_to(TextIn* in, std::size_t want) {
     in->pos = 0;
     std::fflush(stderr);  // a read may wait: nothing said so far waits with it
     while (!in->at_eof && in->len <= want) {
-        ssize_t n = dos_read(in->fd, in->buf + in->len, sizeof in->buf - 1 - in->len);
+        std::ptrdiff_t n = dos_read(in->fd, in->buf + in->len, sizeof in->buf - 1 - in->len);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0 && !whole_at_end(in)) return false;
@@ -198,7 +182,7 @@ int text_read(TextIn* in, Piece* piece) {
 }
 
 void text_close_read(TextIn* in) {
-    if (in->fd != STDIN_FILENO) close(in->fd);
+    if (in->fd != StdIn) host_close(in->fd);
     in->fd = -1;
 }
 
@@ -221,19 +205,20 @@ TextOut* text_create(const char* name, const char* typed) {
         return nullptr;
     }
     std::fflush(stderr);  // what was said of the last report comes before this one's open
-    struct stat st;
-    if (input_known && stat(path, &st) == 0 && st.st_dev == input_dev && st.st_ino == input_ino) {
+    HostFileId there;
+    if (input_known && host_path_id(path, &there) && there.volume == input_id.volume &&
+        there.file == input_id.file) {
         errno = EEXIST;  // the report would replace the log being read
         return nullptr;
     }
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int fd = host_create(path);
     if (fd < 0) return nullptr;
     return start_output(fd, name);
 }
 
 TextOut* text_stdout() {
-    if (open_out == &out_stream && out_stream.fd == STDOUT_FILENO) return open_out;
-    return start_output(STDOUT_FILENO, "stdout");
+    if (open_out == &out_stream && out_stream.fd == StdOut) return open_out;
+    return start_output(StdOut, "stdout");
 }
 
 // Writes the buffer; false with errno set when the descriptor refuses it.
@@ -241,7 +226,7 @@ static bool drain(TextOut* out) {
     std::uint64_t& writes = dos.writes;
     std::size_t done = 0;
     if (out->len > 0) std::fflush(stderr);  // what was said before comes first, and never waits
-    if (out->fd == STDOUT_FILENO && stdout_closed) {
+    if (out->fd == StdOut && stdout_closed) {
         out->len = 0;
         errno = EBADF;  // standard output was closed: held on /dev/null only
         return false;
@@ -252,7 +237,7 @@ static bool drain(TextOut* out) {
             errno = ENOSPC;  // as a full disk answers
             return false;
         }
-        ssize_t n = write(out->fd, out->buf + done, out->len - done);
+        std::ptrdiff_t n = host_write(out->fd, out->buf + done, out->len - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
@@ -313,11 +298,11 @@ bool out_number(TextOut* out, std::uint64_t value, int width) {
 
 bool out_close(TextOut* out) {
     if (!drain(out)) return false;
-    if (out->fd != STDOUT_FILENO) {
+    if (out->fd != StdOut) {
         int fd = out->fd;
         out->fd = -1;
         open_out = nullptr;
-        if (close(fd) != 0) return false;
+        if (host_close(fd) != 0) return false;
     }
     return true;
 }
@@ -329,42 +314,27 @@ void (*dos_exit_hook)(int status);
 void dos_exit(int status) {
     if (open_out != nullptr && open_out->fd >= 0) {
         (void)drain(open_out);  // keep what was written; the run ends with its own message
-        if (dos_exit_hook != nullptr && open_out->fd != STDOUT_FILENO) close(open_out->fd);
+        if (dos_exit_hook != nullptr && open_out->fd != StdOut) host_close(open_out->fd);
     }
-    if (in_stream.fd > STDIN_FILENO && dos_exit_hook != nullptr) close(in_stream.fd);
+    if (in_stream.fd > StdIn && dos_exit_hook != nullptr) host_close(in_stream.fd);
     std::fflush(stderr);
     if (dos_exit_hook != nullptr) dos_exit_hook(status & 0xFF);
     std::exit(status & 0xFF);
 }
 
-bool dos_stdin_is_terminal() { return isatty(STDIN_FILENO) != 0; }
+bool dos_stdin_is_terminal() { return host_is_terminal(StdIn); }
 
 void dos_start() {
-    stdin_closed = stdout_closed = false;
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // The lowest free descriptor is this one: no report can be opened in its place.
-        int got = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        if (got >= 0 && got != fd) close(got);
-        if (fd == STDIN_FILENO) stdin_closed = true;
-        if (fd == STDOUT_FILENO) stdout_closed = true;
-    }
-    // A report too large for the file-size limit fails its write (EFBIG) and the run ends
-    // with the report's message, rather than being killed with the file cut short.
-    std::signal(SIGXFSZ, SIG_IGN);
+    unsigned closed = host_start();
+    stdin_closed = (closed & 1u << StdIn) != 0;
+    stdout_closed = (closed & 1u << StdOut) != 0;
 }
 
 bool dos_stdout_closed() { return stdout_closed; }
 
 void dos_stderr_turn() {
-    if (open_out != nullptr && open_out->fd == STDOUT_FILENO && open_out->len > 0 && !stdout_closed)
+    if (open_out != nullptr && open_out->fd == StdOut && open_out->len > 0 && !stdout_closed)
         (void)drain(open_out);  // a failure shows at the next write; the message goes on now
 }
 
-bool dos_terminal_utf8() {
-    if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
-    const char* set = nl_langinfo(CODESET);
-    bool utf8 = set != nullptr && (same_word_ascii(set, "UTF-8") || same_word_ascii(set, "UTF8"));
-    std::setlocale(LC_CTYPE, "C");  // nothing else of the run follows the locale
-    return utf8;
-}
+bool dos_terminal_utf8() { return host_terminal_utf8(); }

@@ -4,8 +4,6 @@
 // goes out as CR LF. Standard error is the host's own stream, written as is.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -110,7 +108,7 @@ bool dos_stdout_closed();
 /// goes out first, so that both, sent to one file, keep the order they were written in.
 void dos_stderr_turn();
 /// How the log is read: ::read, or a stand-in that a test installs.
-extern ssize_t (*dos_read)(int fd, void* buf, std::size_t n);
+extern std::ptrdiff_t (*dos_read)(int fd, void* buf, std::size_t n);
 /// True when the host's terminal convention is UTF-8: the character set of the locale
 /// that the environment names. The program itself keeps running in the C locale.
 bool dos_terminal_utf8();

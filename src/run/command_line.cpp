@@ -106,11 +106,13 @@ static bool read_layout_number(const char* s, std::int16_t* field) {
     return true;
 }
 
-// On POSIX "/" also begins every absolute path: it begins an option only when the rest
-// is an option word, so "/Meskar" is an option and "/home/op/cq" a log.
+// Where "/" also begins every absolute path (POSIX) it begins an option only when the
+// rest is an option word, so "/Meskar" is an option and "/home/op/cq" a log; elsewhere,
+// as on DOS, it always begins one.
 static bool is_option(const char* arg) {
     if (arg[0] == '-') return true;
     if (arg[0] != '/') return false;
+    if (dos_slash_is_option()) return true;
     for (const OptionWord& o : OptionTable)
         if (same_word_ascii(arg + 1, o.word)) return true;
     return false;

@@ -1,0 +1,49 @@
+// What the DOS layer asks of the host it runs on, in one place: the few calls
+// whose form differs between POSIX and Windows. Each host has its own file
+// (host_posix.cpp, host_windows.cpp) and the build takes one. Descriptors are
+// the C library's on both. Every call reports failure by its result and errno.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+/// Opens a file for reading, or creates (or empties) one for writing. In binary, always:
+/// the layer itself reads as DOS reads text and writes CR LF. -1 with errno set.
+int host_open_read(const char* path);
+int host_create(const char* path);
+int host_close(int fd);
+/// As read(2) and write(2): the bytes moved, 0 at the end of input, -1 with errno set.
+std::ptrdiff_t host_read(int fd, void* buf, std::size_t n);
+std::ptrdiff_t host_write(int fd, const void* buf, std::size_t n);
+
+/// What tells one file from another, whatever name reaches it: device and inode on POSIX,
+/// volume serial number and file index on Windows.
+struct HostFileId {
+    std::uint64_t volume, file;
+};
+bool host_file_id(int fd, HostFileId* id);
+/// The identity of the file a path names; false when there is none.
+bool host_path_id(const char* path, HostFileId* id);
+/// True when `fd` is a regular file (whose size can be asked).
+bool host_is_regular(int fd);
+/// True when reading `fd` has gone past the file's end as it is now: the file was cut.
+bool host_read_past_end(int fd);
+bool host_is_terminal(int fd);
+
+/// At start: every standard descriptor (0, 1, 2) that is closed is opened on the null
+/// device, so that no report can take its place; bit fd of the result says it was closed.
+/// Standard input and output are put in binary, and a write beyond a file-size limit fails
+/// (EFBIG) rather than ending the process.
+unsigned host_start();
+/// True when the terminal speaks UTF-8: the character set of the locale the environment
+/// names (POSIX), or the console's output code page 65001 (Windows).
+bool host_terminal_utf8();
+
+/// Where the last component of a path begins: after the last separator ("/"; on Windows
+/// also "\" and a drive's ":").
+const char* host_last_component(const char* path);
+/// False when an argument beginning with "/" may be a path (POSIX): it is then an option
+/// only when the rest is an option word.
+bool host_slash_is_option();
+/// Resolves a name as DOS would (dos_resolve, file_name.h).
+bool host_resolve(const char* spelled, const char* typed, bool last_as_spelled, char* out, std::size_t cap);

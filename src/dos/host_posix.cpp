@@ -1,0 +1,148 @@
+// The DOS layer on a POSIX host. POSIX file names are case-sensitive, so every
+// component of a name the program opens is looked up in its folder: the
+// program spells its own names in upper case (LOG.TXT, LOG.40D), and a log
+// saved as log.txt must still be found.
+#include <dirent.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+
+#include "dos/file_name.h"
+#include "dos/host.h"
+
+int host_open_read(const char* path) { return open(path, O_RDONLY); }
+int host_create(const char* path) { return open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666); }
+int host_close(int fd) { return close(fd); }
+std::ptrdiff_t host_read(int fd, void* buf, std::size_t n) { return read(fd, buf, n); }
+std::ptrdiff_t host_write(int fd, const void* buf, std::size_t n) { return write(fd, buf, n); }
+
+static void id_of(const struct stat& st, HostFileId* id) {
+    id->volume = std::uint64_t(st.st_dev);
+    id->file = std::uint64_t(st.st_ino);
+}
+
+bool host_file_id(int fd, HostFileId* id) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    id_of(st, id);
+    return true;
+}
+
+bool host_path_id(const char* path, HostFileId* id) {
+    struct stat st;
+    if (stat(path, &st) != 0) return false;
+    id_of(st, id);
+    return true;
+}
+
+bool host_is_regular(int fd) {
+    struct stat st;
+    return fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool host_read_past_end(int fd) {
+    struct stat st;
+    off_t at = lseek(fd, 0, SEEK_CUR);
+    return fstat(fd, &st) == 0 && at >= 0 && at > st.st_size;
+}
+
+bool host_is_terminal(int fd) { return isatty(fd) != 0; }
+
+unsigned host_start() {
+    unsigned closed = 0;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is this one: no report can be opened in its place.
+        int got = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (got >= 0 && got != fd) close(got);
+        closed |= 1u << fd;
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+    return closed;
+}
+
+bool host_terminal_utf8() {
+    if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+    const char* set = nl_langinfo(CODESET);
+    bool utf8 = set != nullptr && (same_word_ascii(set, "UTF-8") || same_word_ascii(set, "UTF8"));
+    std::setlocale(LC_CTYPE, "C");  // nothing else of the run follows the locale
+    return utf8;
+}
+
+const char* host_last_component(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+bool host_slash_is_option() { return false; }
+
+// Looks in `folder` for an entry equal to `part` (length n) ignoring ASCII case;
+// the smallest in byte order wins. Writes it over `part`; false when none matches.
+static bool match_in_folder(const char* folder, char* part, std::size_t n) {
+    DIR* d = opendir(folder);
+    if (d == nullptr) return false;
+    char best[256];
+    bool found = false;
+    while (const dirent* e = readdir(d)) {
+        if (std::strlen(e->d_name) != n || n >= sizeof best) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < n && same; ++i) same = ascii_upper(e->d_name[i]) == ascii_upper(part[i]);
+        if (same && (!found || std::strcmp(e->d_name, best) < 0)) {
+            std::memcpy(best, e->d_name, n + 1);
+            found = true;
+        }
+    }
+    closedir(d);
+    if (found) std::memcpy(part, best, n);
+    return found;
+}
+
+bool host_resolve(const char* spelled, const char* typed, bool last_as_spelled, char* out, std::size_t cap) {
+    std::size_t len = std::strlen(spelled);
+    if (len >= cap) return false;
+    if (typed != nullptr && std::strlen(typed) != len) typed = nullptr;  // not the same name
+    std::memcpy(out, spelled, len + 1);
+    struct stat st;
+    std::size_t start = 0;
+    while (start < len) {
+        std::size_t end = start;
+        while (end < len && out[end] != '/') ++end;
+        std::size_t n = end - start;
+        bool dots = (n == 1 && out[start] == '.') || (n == 2 && out[start] == '.' && out[start + 1] == '.');
+        if (n > 0 && !dots) {
+            char keep = out[end];
+            out[end] = '\0';
+            // The spelling the user typed first, so that no look-alike made by someone else
+            // takes its place; then the program's; then any case, the first in byte order.
+            bool exists = false;
+            if (typed != nullptr && !(last_as_spelled && end == len)) {
+                std::memcpy(out + start, typed + start, n);
+                exists = lstat(out, &st) == 0;
+            }
+            if (!exists) {
+                std::memcpy(out + start, spelled + start, n);
+                exists = lstat(out, &st) == 0;
+            }
+            if (!exists) {
+                char part[256];
+                bool fits = n < sizeof part;
+                if (fits) std::memcpy(part, spelled + start, n);
+                out[start] = '\0';  // the folder holding this component: everything before it
+                const char* folder = start == 0 ? "." : out;
+                bool found = fits && match_in_folder(folder, part, n);
+                std::memcpy(out + start, found ? part : spelled + start, n);
+                exists = found;
+            }
+            out[end] = keep;
+            if (!exists) return true;  // nothing below a missing name can exist
+        }
+        start = end + 1;
+    }
+    return true;
+}

@@ -1,0 +1,96 @@
+// The DOS layer on Windows. The file system matches names without regard to
+// case already, as DOS did, and "/" begins no path the program needs, so an
+// argument beginning with it is always an option. Files are opened in binary:
+// the layer writes CR LF itself, and the C library's text mode would write a
+// second CR before it.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "dos/host.h"
+
+int host_open_read(const char* path) { return _open(path, _O_RDONLY | _O_BINARY); }
+int host_create(const char* path) {
+    return _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+int host_close(int fd) { return _close(fd); }
+
+// The C library moves at most INT_MAX bytes a call; the layer never asks for more than
+// its buffers hold.
+std::ptrdiff_t host_read(int fd, void* buf, std::size_t n) {
+    return _read(fd, buf, unsigned(n < (1u << 30) ? n : (1u << 30)));
+}
+std::ptrdiff_t host_write(int fd, const void* buf, std::size_t n) {
+    return _write(fd, buf, unsigned(n < (1u << 30) ? n : (1u << 30)));
+}
+
+static bool id_of_handle(HANDLE h, HostFileId* id) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info)) return false;
+    id->volume = info.dwVolumeSerialNumber;
+    id->file = std::uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    return true;
+}
+
+bool host_file_id(int fd, HostFileId* id) { return id_of_handle(HANDLE(_get_osfhandle(fd)), id); }
+
+bool host_path_id(const char* path, HostFileId* id) {
+    // Opened for no access at all: only to ask which file the name reaches.
+    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool known = id_of_handle(h, id);
+    CloseHandle(h);
+    return known;
+}
+
+bool host_is_regular(int fd) {
+    HANDLE h = HANDLE(_get_osfhandle(fd));
+    return fd >= 0 && h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK;
+}
+
+bool host_read_past_end(int fd) {
+    long long at = _lseeki64(fd, 0, SEEK_CUR), size = _filelengthi64(fd);
+    return at >= 0 && size >= 0 && at > size;
+}
+
+bool host_is_terminal(int fd) { return _isatty(fd) != 0; }
+
+unsigned host_start() {
+    unsigned closed = 0;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (_get_osfhandle(fd) != -1) continue;
+        int got = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+        if (got >= 0 && got != fd) {
+            _dup2(got, fd);
+            _close(got);
+        }
+        closed |= 1u << fd;
+    }
+    _setmode(0, _O_BINARY);  // a log on standard input is read as the layer reads text
+    _setmode(1, _O_BINARY);  // reports to standard output carry their own CR LF
+    return closed;
+}
+
+bool host_terminal_utf8() { return GetConsoleOutputCP() == CP_UTF8; }
+
+const char* host_last_component(const char* path) {
+    const char* start = path;
+    for (const char* p = path; *p != '\0'; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':') start = p + 1;
+    return start;
+}
+
+bool host_slash_is_option() { return true; }
+
+bool host_resolve(const char* spelled, const char*, bool, char* out, std::size_t cap) {
+    std::size_t len = std::strlen(spelled);
+    if (len >= cap) return false;
+    std::memcpy(out, spelled, len + 1);
+    return true;
+}
