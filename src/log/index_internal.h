@@ -12,6 +12,8 @@
 //   key being sorted   the nodes of a large integer-keyed tree  order_large     link_next
 //   look-ahead link    a large tree linked in order             link_next       walk_tree
 //
+// The link is read and written only through the functions below, one pair a
+// state, and every state ends in end_link_state, which puts it back to null.
 // A small tree keeps its counts and keys until the index is cleared; they are
 // read from nowhere but the repeat table and the batch. Only walk_tree reads a
 // look-ahead link, on the trees it knows were linked with them.
@@ -50,3 +52,22 @@ bool integer_keys_kept();
 /// once order_index has relinked it: ascending keys, equal keys in log order. Takes no
 /// stack, so a chain of any length is walked; the chain is as it was.
 void walk_chain(IndexNode* root, IndexVisit visit, void* context);
+
+/* ==== the states of `left` ==== */
+
+inline std::uint32_t link_count(const IndexNode* n) {
+    return std::uint32_t(reinterpret_cast<std::uintptr_t>(n->left));
+}
+inline void set_link_count(IndexNode* n, std::uint32_t count) {
+    n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(count));
+}
+inline std::uint64_t link_key(const IndexNode* n) { return reinterpret_cast<std::uintptr_t>(n->left); }
+inline void set_link_key(IndexNode* n, std::uint64_t key) {
+    static_assert(sizeof(std::uintptr_t) >= sizeof(std::uint64_t), "an integer key fits the link");
+    n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(key));
+}
+inline IndexNode* link_ahead(const IndexNode* n) { return n->left; }
+inline void set_link_ahead(IndexNode* n, IndexNode* ahead) { n->left = ahead; }
+inline bool link_in_state(const IndexNode* n) { return n->left != nullptr; }
+/// Ends whatever state the link is in: null again.
+inline void end_link_state(IndexNode* n) { n->left = nullptr; }

@@ -29,7 +29,7 @@
 /* ==== integer keys: a stable radix sort of a chain ==== */
 
 // Each node's key sits in its `left` link while the tree is ordered.
-static std::uint64_t key_in(const IndexNode* n) { return reinterpret_cast<std::uintptr_t>(n->left); }
+static std::uint64_t key_in(const IndexNode* n) { return link_key(n); }
 
 struct Chain {
     IndexNode *head, *tail;
@@ -60,7 +60,7 @@ static int bit_length(std::uint64_t v) {
 // Each sorted piece clears the keys out of its nodes' `left` links while they are at hand,
 // so that the finished chain is a plain tree again.
 static Chain finish(Chain c) {
-    for (IndexNode* n = c.head; n != nullptr; n = n->right) n->left = nullptr;
+    for (IndexNode* n = c.head; n != nullptr; n = n->right) end_link_state(n);
     return c;
 }
 
@@ -100,7 +100,7 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
         while (head != nullptr) {
             IndexNode* n = head;
             head = head->right;
-            n->left = nullptr;
+            end_link_state(n);
             if (reversed) {
                 n->right = out.head;
                 out.head = n;
@@ -189,9 +189,9 @@ struct Linker {
 static void link_next(Linker* l, IndexNode* n) {
     *l->link = n;
     l->link = &n->right;
-    n->left = nullptr;
+    end_link_state(n);
     IndexNode*& behind = l->recent[l->linked++ % LookAhead];
-    if (behind != nullptr) behind->left = n;
+    if (behind != nullptr) set_link_ahead(behind, n);
     behind = n;
 }
 
@@ -249,7 +249,7 @@ static void order_large(int band, int slot, const TreeStats* st) {
     for (std::uint32_t i = 0; i < st->count; ++i) {  // each bucket: its entries in reverse log order
         IndexNode* n = tree_entry(blocks, i);
         std::uint64_t k = keys_kept ? key_in(n) : integer_key(n->key);
-        n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(k));
+        set_link_key(n, k);
         std::uint32_t d = std::uint32_t((k - st->low) >> shift);
         n->right = top_first[d];
         top_first[d] = n;
@@ -334,9 +334,9 @@ static void walk_looking_ahead(IndexNode* root, void (*visit)(const IndexNode*, 
             if (texts_read && long_texts) __builtin_prefetch(reinterpret_cast<const void*>(slot->value + 64));
             if (calls_read) __builtin_prefetch(reinterpret_cast<const void*>(slot->key));
         }
-        slot = n->left;
+        slot = link_ahead(n);
         if (slot != nullptr) __builtin_prefetch(slot);
-        n->left = nullptr;
+        end_link_state(n);
         visit(n, context);
     }
 }

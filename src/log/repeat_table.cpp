@@ -39,12 +39,8 @@ static auto& tables = run.index_state.tables;
 static bool& any_table = run.index_state.any_table;
 
 static const char* key_of(const IndexNode* n) { return reinterpret_cast<const char*>(n->key); }
-static std::uint32_t count_of(const IndexNode* n) {
-    return std::uint32_t(reinterpret_cast<std::uintptr_t>(n->left));
-}
-static void set_count(IndexNode* n, std::uint32_t count) {
-    n->left = reinterpret_cast<IndexNode*>(std::uintptr_t(count));
-}
+static std::uint32_t count_of(const IndexNode* n) { return link_count(n); }
+static void set_count(IndexNode* n, std::uint32_t count) { set_link_count(n, count); }
 
 // A callsign's class as the table sees it: its short form, when it has one, and a hash,
 // the same whichever form the class's slot has.
@@ -151,7 +147,7 @@ static Slot new_slot(const ClassKey& c, IndexNode* first, std::uint32_t entry, s
 static void build_table(RepeatTable* t, int tree, std::uint32_t filed) {
     for (std::uint32_t i = 0; i < filed; ++i) {
         IndexNode* n = entry_of(tree, i);
-        if (n->key == 0 || n->left == nullptr) continue;
+        if (n->key == 0 || !link_in_state(n)) continue;
         if ((t->used + 1) * 4 > t->capacity * 3) grow(t, tree);
         ClassKey c = class_key(key_of(n));
         place(t->slots, t->capacity, c.hash, new_slot(c, n, i, count_of(n)));

@@ -116,7 +116,7 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
         std::uint64_t k = note_key(&stats[band][slot], key);
         // Kept in the link a chain in log order does not use, so that ordering a large
         // tree need not work the key out again from its text.
-        if (integer_keys_kept()) node->left = reinterpret_cast<IndexNode*>(std::uintptr_t(k));
+        if (integer_keys_kept()) set_link_key(node, k);
     }
     IndexNode*& tail = tails[band][slot];
     if (*root == nullptr)
