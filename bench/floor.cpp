@@ -224,16 +224,24 @@ int main(int argc, char** argv) {
     stem = stem.substr(0, stem.find('.'));
     for (char& c : stem) c = char(std::toupper(static_cast<unsigned char>(c)));
 
-    // The log in one piece, mapped, and its lines.
+    // The log in one piece, read into memory of huge pages where the host grants them:
+    // the sorted log's lines are gathered from all over it, and with small pages nearly
+    // every line would miss the address cache too.
     int fd = open(path.c_str(), O_RDONLY);
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) return 1;
     std::size_t got = std::size_t(st.st_size);
-    const char* log =
-        got == 0 ? ""
-                 : static_cast<const char*>(mmap(nullptr, got, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0));
-    if (log == MAP_FAILED) return 1;
+    auto* room = static_cast<char*>(
+        mmap(nullptr, got + 1, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (room == MAP_FAILED) return 1;
+    madvise(room, got + 1, MADV_HUGEPAGE);
+    for (std::size_t done = 0; done < got;) {
+        ssize_t n = read(fd, room + done, got - done);
+        if (n <= 0) return 1;
+        done += std::size_t(n);
+    }
     close(fd);
+    const char* log = room;
     std::vector<Line> lines;
     lines.reserve(got / 64 + 16);
     for (const char *p = log, *end = p + got; p < end;) {
@@ -270,8 +278,12 @@ int main(int argc, char** argv) {
         drain(&warnings);
         open_sheet(&sink, out, stem, ".ALD");
         for (std::size_t i = 0; i < order.size(); ++i) {  // the lines lie all over the log: asked for ahead
-            if (i + 32 < order.size()) __builtin_prefetch(&lines[order[i + 32].entry]);
-            if (i + 16 < order.size()) __builtin_prefetch(lines[order[i + 16].entry].text);
+            if (i + 64 < order.size()) __builtin_prefetch(&lines[order[i + 64].entry]);
+            if (i + 32 < order.size()) {
+                const char* ahead = lines[order[i + 32].entry].text;
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
             const Line& l = lines[order[i].entry];
             put(&sink, l.text, l.len);
             newline(&sink);

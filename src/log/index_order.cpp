@@ -177,6 +177,9 @@ struct Reading {  // a bucket's chain read into its part of the room
     Sorting* to;
 };
 static Reading*& reading = run.index_state.order.reading;  // group_room_size at most
+// Once a group is read, its reading room is free: the radix sort of the group takes it as
+// its second room.
+static_assert(sizeof(Reading) >= sizeof(Sorting) && alignof(Reading) >= alignof(Sorting));
 static std::uint32_t& group_room_size = run.index_state.order.group_room_size;
 static auto& looking_ahead = run.index_state.order.looking_ahead;
 
@@ -221,6 +224,32 @@ static void relink_crowded(IndexNode* const* blocks, const TreeStats* st, int sh
     }
     for (std::uint32_t d = 0; d < buckets; ++d)
         if (top_count[d] > group_room_size && !one_key[d]) top_last[d] = nullptr;
+}
+
+// Sorts the n entries of a group's room by key, stably: a least-significant-digit radix
+// sort on the bits that the keys' span needs, the room and `spare` taking turns. Returns
+// the one that holds the sorted entries.
+static Sorting* radix_group(Sorting* from, Sorting* spare, std::uint32_t n) {
+    std::uint64_t low = from[0].key, high = from[0].key;
+    for (std::uint32_t i = 1; i < n; ++i) {
+        low = std::min(low, from[i].key);
+        high = std::max(high, from[i].key);
+    }
+    constexpr int MaxDigit = 11;
+    int bits = bit_length(high - low), passes = (bits + MaxDigit - 1) / MaxDigit;
+    int digit = passes == 0 ? 0 : (bits + passes - 1) / passes;
+    std::uint32_t counts[(1 << MaxDigit) + 1];
+    for (int pass = 0; pass < passes; ++pass) {
+        int shift = pass * digit;
+        std::uint32_t mask = (1u << digit) - 1;
+        std::fill(counts, counts + mask + 2, 0u);
+        for (std::uint32_t i = 0; i < n; ++i) ++counts[(((from[i].key - low) >> shift) & mask) + 1];
+        for (std::uint32_t v = 1; v <= mask + 1; ++v) counts[v] += counts[v - 1];
+        for (std::uint32_t i = 0; i < n; ++i)
+            spare[counts[((from[i].key - low) >> shift) & mask]++] = from[i];
+        std::swap(from, spare);
+    }
+    return from;
 }
 
 static void order_large(int band, int slot, const TreeStats* st) {
@@ -305,8 +334,17 @@ static void order_large(int band, int slot, const TreeStats* st) {
                 }
             }
         }
-        Sorting* from = room;
         auto by_key = [](const Sorting& a, const Sorting& b) { return a.key < b.key; };
+        if (used > index_limits.small_chain && !std::is_sorted(room, room + used, by_key)) {
+            // The buckets lie in the room in key order, each in log order: sorting the whole
+            // group stably sorts each bucket, a few passes where sorting them one by one would
+            // compare each entry once for every halving of its bucket.
+            Sorting* sorted = radix_group(room, reinterpret_cast<Sorting*>(reading), used);
+            for (Sorting *p = sorted, *last = sorted + used; p < last; ++p) link_next(&l, p->node);
+            d = end;
+            continue;
+        }
+        Sorting* from = room;
         for (; d < end; ++d) {  // each bucket sorted by the bits below its top ones, stably
             Sorting* last = from + top_count[d];
             if (!std::is_sorted(from, last, by_key)) std::stable_sort(from, last, by_key);
