@@ -224,32 +224,25 @@ int main(int argc, char** argv) {
     stem = stem.substr(0, stem.find('.'));
     for (char& c : stem) c = char(std::toupper(static_cast<unsigned char>(c)));
 
-    // The log in one piece, read into memory of huge pages where the host grants them:
-    // the sorted log's lines are gathered from all over it, and with small pages nearly
-    // every line would miss the address cache too.
+    // The log in one piece, mapped.
     int fd = open(path.c_str(), O_RDONLY);
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) return 1;
     std::size_t got = std::size_t(st.st_size);
-    auto* room = static_cast<char*>(
-        mmap(nullptr, got + 1, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    if (room == MAP_FAILED) return 1;
-    madvise(room, got + 1, MADV_HUGEPAGE);
-    for (std::size_t done = 0; done < got;) {
-        ssize_t n = read(fd, room + done, got - done);
-        if (n <= 0) return 1;
-        done += std::size_t(n);
-    }
+    const char* log =
+        got == 0 ? ""
+                 : static_cast<const char*>(mmap(nullptr, got, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0));
+    if (log == MAP_FAILED) return 1;
     close(fd);
-    const char* log = room;
-    std::vector<Line> lines;
-    lines.reserve(got / 64 + 16);
-    for (const char *p = log, *end = p + got; p < end;) {
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
-        if (nl == nullptr) nl = end;
-        lines.push_back({p, std::uint32_t(nl - p)});
-        p = nl + 1;
-    }
+    // Calls each(line) for every line of the log, in order.
+    auto for_each_line = [&](auto each) {
+        for (const char *p = log, *end = p + got; p < end;) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+            if (nl == nullptr) nl = end;
+            each(Line{p, std::uint32_t(nl - p)});
+            p = nl + 1;
+        }
+    };
 
     Sink sink;
     sink.fd = 1;
@@ -258,44 +251,57 @@ int main(int argc, char** argv) {
     warnings.fd = 2;
     const char said[] = ": \x8F\x64\x95\xA1\x83\x52\x81\x5B\x83\x8B\x83\x54\x83\x43\x83\x93: ";
     std::vector<Keyed> order;
-    order.reserve(lines.size());
+    order.reserve(got / 64 + 16);
     if (mode == "veb") {  // every line, remarks first, by call area, prefix and suffix
-        for (std::uint32_t i = 0; i < lines.size(); ++i) {
-            const Line& l = lines[i];
-            if (l.len == 0) continue;
+        // Each record carries its line's place and length: the gathering then reads the line
+        // and nothing else.
+        struct Placed {
+            std::uint64_t key;
+            std::uint32_t at, len;
+        };
+        std::vector<Placed> placed, spare;
+        placed.reserve(got / 64 + 16);
+        for_each_line([&](const Line& l) {
+            if (l.len == 0) return;
             std::uint64_t key = 0;
-            if (l.text[0] != 'm' && l.text[0] != ';') {
-                Entry x = entry_of(l);
+            if (l.text[0] != 'm' && l.text[0] != ';') {  // the callsign up to any "/": its class
+                const char* w;
+                std::size_t n = word_at(l, 13, &w);
                 char call[256];
-                std::memcpy(call, x.call, x.base);
-                call[x.base] = '\0';
+                std::size_t k = 0;
+                for (; k < n && w[k] != '/'; ++k) call[k] = w[k];
+                call[k] = '\0';
                 key = std::uint64_t(noascii_class(call)) + 1;
             }
-            order.push_back({key, i});
+            placed.push_back({key, std::uint32_t(l.text - log), l.len});
+        });
+        spare.resize(placed.size());
+        for (int shift = 0; shift < 33; shift += 11) {
+            std::uint32_t count[2049] = {};
+            for (const Placed& p : placed) ++count[((p.key >> shift) & 2047) + 1];
+            for (int d = 1; d < 2049; ++d) count[d] += count[d - 1];
+            for (const Placed& p : placed) spare[count[(p.key >> shift) & 2047]++] = p;
+            placed.swap(spare);
         }
-        radix_sort(order, 33);
         put(&warnings, "\n", 1);
         drain(&warnings);
         open_sheet(&sink, out, stem, ".ALD");
-        for (std::size_t i = 0; i < order.size(); ++i) {  // the lines lie all over the log: asked for ahead
-            if (i + 64 < order.size()) __builtin_prefetch(&lines[order[i + 64].entry]);
-            if (i + 32 < order.size()) {
-                const char* ahead = lines[order[i + 32].entry].text;
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + 64);
+        for (std::size_t i = 0; i < placed.size(); ++i) {  // the lines lie all over the log: asked for ahead
+            if (i + 32 < placed.size()) {
+                __builtin_prefetch(log + placed[i + 32].at);
+                __builtin_prefetch(log + placed[i + 32].at + 64);
             }
-            const Line& l = lines[order[i].entry];
-            put(&sink, l.text, l.len);
+            put(&sink, log + placed[i].at, placed[i].len);
             newline(&sink);
         }
     } else if (mode == "torvak" || mode == "meskar") {  // by band, letter, then time or callsign
         bool dupe = mode == "meskar";
         std::vector<Entry> entries;
         std::vector<std::uint32_t> of_line;
-        entries.reserve(lines.size());
-        for (const Line& l : lines) {
-            if (l.len == 0 || l.text[0] == 'm' || l.text[0] == ';') continue;
-            if (!dupe && number_at(l, 68) == 0) continue;
+        entries.reserve(got / 64 + 16);
+        for_each_line([&](const Line& l) {
+            if (l.len == 0 || l.text[0] == 'm' || l.text[0] == ';') return;
+            if (!dupe && number_at(l, 68) == 0) return;
             Entry x = entry_of(l);
             if (!dupe) x.len = x.base;  // the "/" part is not shown
             std::uint64_t key;
@@ -312,7 +318,7 @@ int main(int argc, char** argv) {
             }
             order.push_back({key, std::uint32_t(entries.size())});
             entries.push_back(x);
-        }
+        });
         if (dupe) {  // the callsign's prefix, then the tree above it: stable, so log order within
             radix_sort(order, 64);
             for (Keyed& k : order) k.key = std::uint64_t(entries[k.entry].band) << 5 | entries[k.entry].slot;
@@ -343,15 +349,15 @@ int main(int argc, char** argv) {
         write_sheets(&sink, entries, order, dupe, out, stem);
     } else if (mode == "fenro") {  // the stations by the number of bands they were worked on
         std::vector<Entry> entries;
-        for (const Line& l : lines) {
-            if (l.len == 0 || l.text[0] == 'm' || l.text[0] == ';' || number_at(l, 68) == 0) continue;
+        for_each_line([&](const Line& l) {
+            if (l.len == 0 || l.text[0] == 'm' || l.text[0] == ';' || number_at(l, 68) == 0) return;
             Entry x = entry_of(l);
             char call[256];
             std::memcpy(call, x.call, x.base);
             call[x.base] = '\0';
             order.push_back({std::uint64_t(noascii_class(call)), std::uint32_t(entries.size())});
             entries.push_back(x);
-        }
+        });
         radix_sort(order, 32);
         std::vector<std::vector<const Entry*>> lists(BandCount);
         put(&warnings, "\n", 1);
