@@ -226,29 +226,35 @@ static void relink_crowded(IndexNode* const* blocks, const TreeStats* st, int sh
         if (top_count[d] > group_room_size && !one_key[d]) top_last[d] = nullptr;
 }
 
-// Sorts the n entries of a group's room by key, stably: a least-significant-digit radix
-// sort on the bits that the keys' span needs, the room and `spare` taking turns. Returns
-// the one that holds the sorted entries.
-static Sorting* radix_group(Sorting* from, Sorting* spare, std::uint32_t n) {
-    std::uint64_t low = from[0].key, high = from[0].key;
-    for (std::uint32_t i = 1; i < n; ++i) {
-        low = std::min(low, from[i].key);
-        high = std::max(high, from[i].key);
-    }
+// A stable least-significant-digit radix sort of n records on the low `bits` bits of
+// order_of(record), in digits of at most 11 bits: `from` and `spare` take turns, and are
+// left swapped so that `from` holds the sorted records.
+template <typename R, typename OrderOf>
+static void lsd_radix_sort(R*& from, R*& spare, std::uint32_t n, int bits, OrderOf order_of) {
     constexpr int MaxDigit = 11;
-    int bits = bit_length(high - low), passes = (bits + MaxDigit - 1) / MaxDigit;
+    int passes = (bits + MaxDigit - 1) / MaxDigit;
     int digit = passes == 0 ? 0 : (bits + passes - 1) / passes;
     std::uint32_t counts[(1 << MaxDigit) + 1];
     for (int pass = 0; pass < passes; ++pass) {
         int shift = pass * digit;
         std::uint32_t mask = (1u << digit) - 1;
         std::fill(counts, counts + mask + 2, 0u);
-        for (std::uint32_t i = 0; i < n; ++i) ++counts[(((from[i].key - low) >> shift) & mask) + 1];
-        for (std::uint32_t v = 1; v <= mask + 1; ++v) counts[v] += counts[v - 1];
-        for (std::uint32_t i = 0; i < n; ++i)
-            spare[counts[((from[i].key - low) >> shift) & mask]++] = from[i];
+        for (std::uint32_t i = 0; i < n; ++i) ++counts[((order_of(from[i]) >> shift) & mask) + 1];
+        for (std::uint32_t d = 1; d <= mask + 1; ++d) counts[d] += counts[d - 1];
+        for (std::uint32_t i = 0; i < n; ++i) spare[counts[(order_of(from[i]) >> shift) & mask]++] = from[i];
         std::swap(from, spare);
     }
+}
+
+// Sorts the n entries of a group's room by key, stably, on the bits that the keys' span
+// needs, the room and `spare` taking turns. Returns the one that holds the sorted entries.
+static Sorting* radix_group(Sorting* from, Sorting* spare, std::uint32_t n) {
+    std::uint64_t low = from[0].key, high = from[0].key;
+    for (std::uint32_t i = 1; i < n; ++i) {
+        low = std::min(low, from[i].key);
+        high = std::max(high, from[i].key);
+    }
+    lsd_radix_sort(from, spare, n, bit_length(high - low), [low](const Sorting& e) { return e.key - low; });
     return from;
 }
 
@@ -579,20 +585,7 @@ static void radix_batch(std::uint32_t used) {
     for (int j = 0; j < member_count; ++j)
         for (Record *r = batch + members[j].first, *end = r + members[j].count; r != end; ++r)
             r->order = std::uint64_t(j) << key_bits | (r->order - low);
-    int bits = key_bits + tree_bits;
-    constexpr int MaxDigit = 11;
-    int passes = (bits + MaxDigit - 1) / MaxDigit;
-    int digit = passes == 0 ? 0 : (bits + passes - 1) / passes;
-    std::uint32_t counts[(1 << MaxDigit) + 1];
-    for (int pass = 0; pass < passes; ++pass) {
-        int shift = pass * digit;
-        std::uint32_t mask = (1u << digit) - 1;
-        std::fill(counts, counts + mask + 2, 0u);
-        for (std::uint32_t i = 0; i < used; ++i) ++counts[((batch[i].order >> shift) & mask) + 1];
-        for (std::uint32_t d = 1; d <= mask + 1; ++d) counts[d] += counts[d - 1];
-        for (std::uint32_t i = 0; i < used; ++i) spare[counts[(batch[i].order >> shift) & mask]++] = batch[i];
-        std::swap(batch, spare);
-    }
+    lsd_radix_sort(batch, spare, used, key_bits + tree_bits, [](const Record& r) { return r.order; });
 }
 
 // Makes the batch of the trees in log order from `band` and `slot` on, in the order they
