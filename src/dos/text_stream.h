@@ -48,12 +48,6 @@ TextIn* text_stdin();
 /// (carriage returns not counted). Returns 1, 0 at the end of input, or -1 with errno set
 /// when the read fails.
 int text_read(TextIn* in, Piece* piece);
-/// The bytes read from the log but not yet handed out, as they stand (carriage returns
-/// and all): a look ahead, which the next text_read may see differently.
-inline std::size_t text_ahead(const TextIn* in, const char** at) {
-    *at = in->buf + in->pos;
-    return in->len - in->pos;
-}
 /// The log's bytes as they stand (carriage returns, Ctrl-Z and all), for readers of
 /// formats that count bytes: reads until at least `want` bytes (at most the buffer's
 /// room, TextInRoom) lie ahead unless the input ends first. Returns how many lie ahead at

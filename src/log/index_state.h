@@ -69,6 +69,5 @@ struct IndexState {
     TreeStats stats[BandCount][SlotCount];
     NodeBlocks blocks[BandCount][SlotCount];
     RepeatTable tables[BandCount * SlotCount];
-    bool any_table;  // some tree has its repeat table
     OrderState order;
 };

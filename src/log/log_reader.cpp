@@ -15,7 +15,6 @@
 #include "dos/file_name.h"
 #include "dos/text_stream.h"
 #include "log/log_import.h"
-#include "log/repeat_table.h"
 #include "log/station_index.h"
 #include "run/messages.h"
 #include "run/run_state.h"
@@ -35,7 +34,6 @@ struct ReaderState {
     int call_column;            // -1 until the first data line
     std::uint32_t filed_count;  // for the progress marks; never wraps
     int remark_slot;            // letter group for remark lines: the last data line's
-    const TextIn* in;           // null when the lines are converted from another format
     std::uint64_t skipped;      // contacts of such a log that gave no line
 };
 
@@ -107,8 +105,8 @@ static std::uintptr_t time_key(const char* line, std::size_t len) {
     return a * 1000000u + b * 10000u + c;
 }
 
-// The two fields that decide where a contact line is filed, read the same way by the
-// reader and by its look ahead: the callsign word, and the band (0: the word names none).
+// The two fields that decide where a contact line is filed: the callsign word, and the
+// band (0: the word names none).
 static std::size_t call_word(const ReaderState* st, const char* line, std::size_t len, const char** word) {
     return read_word_field(line, len, std::size_t(st->call_column), word);
 }
@@ -117,28 +115,6 @@ static int band_of_line(const ReaderState* st, const char* line, std::size_t len
     const char* w;
     std::size_t n = read_word_field(line, len, col.band, &w);
     return band_from_word(w, n);
-}
-
-// On a large log a repeat count costs a trip to memory for the callsign's table; the
-// next line is looked at before this one is filed, so that the trip for it is under way
-// while this line is counted and stored. Only a guess at what the line will file: the
-// line itself is read again as usual, and a line this reads wrongly only waits longer.
-static void expect_next_line(const ReaderState* st, const char* next, std::size_t avail) {
-    std::size_t len = std::min(avail, std::size_t(PieceMax));
-    const auto* end = static_cast<const char*>(std::memchr(next, '\n', len));
-    if (end == nullptr || st->call_column < 0 || next[0] == 'm' || next[0] == ';') return;
-    len = std::size_t(end - next);
-    const char* w;
-    std::size_t n = call_word(st, next, len, &w);
-    int slot = slot_of_word(w, n);
-    if (slot == NoSlot) return;
-    int band = has_option(opt::NOBAND) ? 0 : band_of_line(st, next, len);
-    char call[PieceMax + 1];
-    const auto* slash = static_cast<const char*>(std::memchr(w, '/', n));
-    n = slash != nullptr ? std::size_t(slash - w) : n;
-    std::memcpy(call, w, n);
-    call[n] = '\0';
-    expect_repeat(tree_number(band, has_option(opt::NOLAST) ? 0 : slot), call);
 }
 
 // Reads one line's fields and files it, or passes over it.
@@ -186,12 +162,6 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
             }
         }
     }
-    if (key != 0 && st->in != nullptr && has_option(opt::CALLORDER) && warnings_on() &&
-        repeat_tables_built()) {
-        const char* next;
-        std::size_t avail = text_ahead(st->in, &next);
-        expect_next_line(st, next, avail);
-    }
     index_ops.insert(band, slot, key, value);
     if (run.base_name[0] != '\0' && ++st->filed_count % 20 == 0) std::fputc('o', stderr);
 }
@@ -203,7 +173,7 @@ void read_log() {
     const char* name = named ? run.input_name : "stdin";
     if (in == nullptr) fail_file(name);
     if (named) std::fprintf(stderr, "Reading %s\n", run.input_name);
-    ReaderState st = {Layout::Undecided, -1, 0, 1, in, 0};
+    ReaderState st = {Layout::Undecided, -1, 0, 1, 0};
     Piece piece;
     LogFormat format = detect_log_format(in);
     if (format == LogFormat::Fixed) {
@@ -214,7 +184,6 @@ void read_log() {
     } else {
         ImportState imp;
         import_start(&imp, format, 0, true);
-        st.in = nullptr;  // what lies ahead is not in fixed columns: no guess at the next line
         for (int got; (got = import_read(&imp, in, &piece)) != 0;) {
             if (got < 0) fail_file(name);
             take_line(&st, piece.text, piece.len);

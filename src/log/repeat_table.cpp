@@ -6,8 +6,8 @@
 // A slot is 8 bytes in one of two forms. Most classes are short: a callsign
 // of at most 7 characters, or any NOASCII class, fits in the slot's low 56
 // bits exactly, and the top byte counts its entries so far (1 to 255). A
-// repeat of a short class then costs the one cache line of its slot, which
-// the reader asks for a line ahead (expect_repeat). Any other class (a longer
+// repeat of a short class then costs the one cache line of its slot. Any
+// other class (a longer
 // callsign, or a class past 255 entries) is long: the slot holds the number
 // of one of its entries in the tree and 24 bits of its hash, the top byte 0,
 // and that entry's `left` link holds the count; its text is compared to tell
@@ -36,7 +36,6 @@ static constexpr Slot OneMore = Slot(1) << 56;  // one more entry in a short slo
 
 static constexpr std::int8_t Hashed = 2;  // a RepeatTable's direction once it has its table
 static auto& tables = run.index_state.tables;
-static bool& any_table = run.index_state.any_table;
 
 static const char* key_of(const IndexNode* n) { return reinterpret_cast<const char*>(n->key); }
 static std::uint32_t count_of(const IndexNode* n) { return link_count(n); }
@@ -131,7 +130,6 @@ void clear_repeats() {
         dos_heap_free(t.slots);
         t = RepeatTable{};
     }
-    any_table = false;
 }
 
 // A slot for a class that is not yet in the table: `first`, its entry number `entry`,
@@ -154,7 +152,6 @@ static void build_table(RepeatTable* t, int tree, std::uint32_t filed) {
         ++t->used;
     }
     t->direction = Hashed;
-    any_table = true;
 }
 
 // While the keys of a tree run one way: the count, or -1 once they have turned back.
@@ -174,13 +171,6 @@ static std::int64_t count_in_run(RepeatTable* t, IndexNode* node) {
     t->last = t->first = node;
     set_count(node, 1);
     return 0;
-}
-
-bool repeat_tables_built() { return any_table; }
-
-void expect_repeat(int tree, const char* call) {
-    const RepeatTable* t = &tables[tree];
-    if (t->direction == Hashed) __builtin_prefetch(&t->slots[probe_start(class_key(call).hash, t->capacity)]);
 }
 
 std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {

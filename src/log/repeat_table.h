@@ -15,8 +15,3 @@ void clear_repeats();
 /// which a chain in log order does not use. Ends the run with fail_memory when the heap
 /// refuses a larger table.
 std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node);
-/// True once some tree counts by its table: before that, expect_repeat has nothing to ask for.
-bool repeat_tables_built();
-/// Says that `call` (not null) will soon be counted in tree `tree`, so that the part of its
-/// table it needs can be on its way from memory meanwhile. Changes no count.
-void expect_repeat(int tree, const char* call);
