@@ -27,7 +27,7 @@ static bool& input_known = dos.input_known;
 static HostFileId& input_id = dos.input_id;
 
 // The standard descriptors, as DOS numbers them.
-static constexpr int StdIn = 0, StdOut = 1, StdErr = 2;
+static constexpr int StdIn = 0, StdOut = 1;
 
 /* ==== reading ==== */
 
