@@ -291,8 +291,13 @@ int main(int argc, char** argv) {
                 __builtin_prefetch(log + placed[i + 32].at);
                 __builtin_prefetch(log + placed[i + 32].at + 64);
             }
-            put(&sink, log + placed[i].at, placed[i].len);
-            newline(&sink);
+            std::size_t n = placed[i].len;
+            if (sink.len + n + 2 > sink.buf.size()) drain(&sink);
+            char* to = sink.buf.data() + sink.len;
+            std::memcpy(to, log + placed[i].at, n);
+            to[n] = '\r';
+            to[n + 1] = '\n';
+            sink.len += n + 2;
         }
     } else if (mode == "torvak" || mode == "meskar") {  // by band, letter, then time or callsign
         bool dupe = mode == "meskar";
