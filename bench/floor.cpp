@@ -302,7 +302,6 @@ int main(int argc, char** argv) {
     } else if (mode == "torvak" || mode == "meskar") {  // by band, letter, then time or callsign
         bool dupe = mode == "meskar";
         std::vector<Entry> entries;
-        std::vector<std::uint32_t> of_line;
         entries.reserve(got / 64 + 16);
         for_each_line([&](const Line& l) {
             if (l.len == 0 || l.text[0] == 'm' || l.text[0] == ';') return;

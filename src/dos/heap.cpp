@@ -89,16 +89,15 @@ struct HeapRegion {
     unsigned char* base;
     HeapRegion* next;  // the region mapped after this one
 };
-using Region = HeapRegion;
 // The regions stay mapped for the life of the process, and each run carves its blocks
 // from the first again: the list of them is the process's, not the run's.
-static Region* first_region;
-static Region*& current_region = dos.current_region;
+static HeapRegion* first_region;
+static HeapRegion*& current_region = dos.current_region;
 static unsigned char*& region_next = dos.region_next;
 static unsigned char*& region_end = dos.region_end;
 
 // A region aligned to a huge page, or null when the host will not map one.
-static Region* map_region() {
+static HeapRegion* map_region() {
     void* m =
         mmap(nullptr, RegionSize + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m == MAP_FAILED) return nullptr;
@@ -109,21 +108,21 @@ static Region* map_region() {
     munmap(base + RegionSize, HugePage - std::size_t(base - raw));
     madvise(base, RegionSize, MADV_HUGEPAGE);
     // The region's own record sits at its start.
-    auto* r = reinterpret_cast<Region*>(base);
-    *r = Region{base, nullptr};
+    auto* r = reinterpret_cast<HeapRegion*>(base);
+    *r = HeapRegion{base, nullptr};
     return r;
 }
 
-static void enter_region(Region* r) {
+static void enter_region(HeapRegion* r) {
     current_region = r;
-    region_next = r->base + ((sizeof(Region) + BlockAlign - 1) & ~(BlockAlign - 1));
+    region_next = r->base + ((sizeof(HeapRegion) + BlockAlign - 1) & ~(BlockAlign - 1));
     region_end = r->base + RegionSize;
 }
 
 static void* carve(std::size_t size) {
     size = (size + BlockAlign - 1) & ~(BlockAlign - 1);
     if (current_region == nullptr || std::size_t(region_end - region_next) < size) {
-        Region* r = current_region != nullptr ? current_region->next : first_region;
+        HeapRegion* r = current_region != nullptr ? current_region->next : first_region;
         if (r == nullptr) {
             r = map_region();
             if (r == nullptr) return nullptr;

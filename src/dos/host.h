@@ -39,11 +39,5 @@ unsigned host_start();
 /// names (POSIX), or the console's output code page 65001 (Windows).
 bool host_terminal_utf8();
 
-/// Where the last component of a path begins: after the last separator ("/"; on Windows
-/// also "\" and a drive's ":").
-const char* host_last_component(const char* path);
-/// False when an argument beginning with "/" may be a path (POSIX): it is then an option
-/// only when the rest is an option word.
-bool host_slash_is_option();
-/// Resolves a name as DOS would (dos_resolve, file_name.h).
-bool host_resolve(const char* spelled, const char* typed, bool last_as_spelled, char* out, std::size_t cap);
+// Each host file also implements the name functions of file_name.h whose form is the
+// host's: dos_last_component, dos_slash_is_option and dos_resolve.

@@ -75,12 +75,12 @@ bool host_terminal_utf8() {
     return utf8;
 }
 
-const char* host_last_component(const char* path) {
+const char* dos_last_component(const char* path) {
     const char* slash = std::strrchr(path, '/');
     return slash != nullptr ? slash + 1 : path;
 }
 
-bool host_slash_is_option() { return false; }
+bool dos_slash_is_option() { return false; }
 
 // Looks in `folder` for an entry equal to `part` (length n) ignoring ASCII case;
 // the smallest in byte order wins. Writes it over `part`; false when none matches.
@@ -103,7 +103,7 @@ static bool match_in_folder(const char* folder, char* part, std::size_t n) {
     return found;
 }
 
-bool host_resolve(const char* spelled, const char* typed, bool last_as_spelled, char* out, std::size_t cap) {
+bool dos_resolve(const char* spelled, const char* typed, bool last_as_spelled, char* out, std::size_t cap) {
     std::size_t len = std::strlen(spelled);
     if (len >= cap) return false;
     if (typed != nullptr && std::strlen(typed) != len) typed = nullptr;  // not the same name

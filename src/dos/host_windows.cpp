@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dos/file_name.h"
 #include "dos/host.h"
 
 int host_open_read(const char* path) { return _open(path, _O_RDONLY | _O_BINARY); }
@@ -79,16 +80,16 @@ unsigned host_start() {
 
 bool host_terminal_utf8() { return GetConsoleOutputCP() == CP_UTF8; }
 
-const char* host_last_component(const char* path) {
+const char* dos_last_component(const char* path) {
     const char* start = path;
     for (const char* p = path; *p != '\0'; ++p)
         if (*p == '/' || *p == '\\' || *p == ':') start = p + 1;
     return start;
 }
 
-bool host_slash_is_option() { return true; }
+bool dos_slash_is_option() { return true; }
 
-bool host_resolve(const char* spelled, const char*, bool, char* out, std::size_t cap) {
+bool dos_resolve(const char* spelled, const char*, bool, char* out, std::size_t cap) {
     std::size_t len = std::strlen(spelled);
     if (len >= cap) return false;
     std::memcpy(out, spelled, len + 1);

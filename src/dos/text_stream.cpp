@@ -223,7 +223,6 @@ TextOut* text_stdout() {
 
 // Writes the buffer; false with errno set when the descriptor refuses it.
 static bool drain(TextOut* out) {
-    std::uint64_t& writes = dos.writes;
     std::size_t done = 0;
     if (out->len > 0) std::fflush(stderr);  // what was said before comes first, and never waits
     if (out->fd == StdOut && stdout_closed) {
@@ -232,7 +231,7 @@ static bool drain(TextOut* out) {
         return false;
     }
     while (done < out->len) {
-        if (++writes == dos_fail_write_at) {
+        if (++dos.writes == dos_fail_write_at) {
             out->len = 0;
             errno = ENOSPC;  // as a full disk answers
             return false;

@@ -28,8 +28,7 @@
 
 /* ==== integer keys: a stable radix sort of a chain ==== */
 
-// Each node's key sits in its `left` link while the tree is ordered.
-static std::uint64_t key_in(const IndexNode* n) { return link_key(n); }
+// Each node's key sits in its `left` link (link_key) while the tree is ordered.
 
 struct Chain {
     IndexNode *head, *tail;
@@ -72,8 +71,8 @@ static Chain insertion_sort(IndexNode* head, bool reversed) {
         IndexNode* n = head;
         head = head->right;
         n->right = nullptr;
-        std::uint64_t k = key_in(n);
-        auto goes_after = [&](const IndexNode* m) { return reversed ? key_in(m) < k : key_in(m) <= k; };
+        std::uint64_t k = link_key(n);
+        auto goes_after = [&](const IndexNode* m) { return reversed ? link_key(m) < k : link_key(m) <= k; };
         if (out.head == nullptr || goes_after(out.tail)) {
             if (out.head == nullptr)
                 out.head = n;
@@ -129,7 +128,7 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
     std::fill(lv->count, lv->count + buckets, 0u);
     for (IndexNode* n = head; n != nullptr;) {
         IndexNode* next = n->right;
-        std::uint32_t d = std::uint32_t((key_in(n) - low) >> shift);
+        std::uint32_t d = std::uint32_t((link_key(n) - low) >> shift);
         if (lv->first[d] == nullptr) lv->last[d] = n;
         n->right = lv->first[d];
         lv->first[d] = n;
@@ -203,7 +202,7 @@ static void link_next(Linker* l, IndexNode* n) {
 // than followed down their chains, which visit every node block once for each bucket.
 // A bucket that holds one key only is then in order already: its tail is kept to say so.
 static void relink_crowded(IndexNode* const* blocks, const TreeStats* st, int shift) {
-    auto bucket = [&](const IndexNode* n) { return std::uint32_t((key_in(n) - st->low) >> shift); };
+    auto bucket = [&](const IndexNode* n) { return std::uint32_t((link_key(n) - st->low) >> shift); };
     std::uint32_t buckets = std::uint32_t((st->high - st->low) >> shift) + 1;
     for (std::uint32_t d = 0; d < buckets; ++d)
         if (top_count[d] > group_room_size) top_first[d] = top_last[d] = nullptr;
@@ -217,7 +216,7 @@ static void relink_crowded(IndexNode* const* blocks, const TreeStats* st, int sh
             top_first[d] = n;
             one_key[d] = true;
         } else {
-            one_key[d] = one_key[d] && key_in(n) == key_in(top_first[d]);
+            one_key[d] = one_key[d] && link_key(n) == link_key(top_first[d]);
             top_last[d]->right = n;
         }
         top_last[d] = n;
@@ -283,7 +282,7 @@ static void order_large(int band, int slot, const TreeStats* st) {
     bool keys_kept = integer_keys_kept();
     for (std::uint32_t i = 0; i < st->count; ++i) {  // each bucket: its entries in reverse log order
         IndexNode* n = tree_entry(blocks, i);
-        std::uint64_t k = keys_kept ? key_in(n) : integer_key(n->key);
+        std::uint64_t k = keys_kept ? link_key(n) : integer_key(n->key);
         set_link_key(n, k);
         std::uint32_t d = std::uint32_t((k - st->low) >> shift);
         n->right = top_first[d];
@@ -330,7 +329,7 @@ static void order_large(int band, int slot, const TreeStats* st) {
             for (int j = 0; j < live;) {
                 Reading& r = reading[j];
                 IndexNode* n = r.at;
-                *--r.to = {key_in(n), n};
+                *--r.to = {link_key(n), n};
                 r.at = n->right;
                 if (r.at != nullptr) {
                     __builtin_prefetch(r.at);

@@ -34,7 +34,6 @@ struct ReaderState {
     int call_column;            // -1 until the first data line
     std::uint32_t filed_count;  // for the progress marks; never wraps
     int remark_slot;            // letter group for remark lines: the last data line's
-    std::uint64_t skipped;      // contacts of such a log that gave no line
 };
 
 static std::size_t skip_space(const char* line, std::size_t len, std::size_t i) {
@@ -105,18 +104,6 @@ static std::uintptr_t time_key(const char* line, std::size_t len) {
     return a * 1000000u + b * 10000u + c;
 }
 
-// The two fields that decide where a contact line is filed: the callsign word, and the
-// band (0: the word names none).
-static std::size_t call_word(const ReaderState* st, const char* line, std::size_t len, const char** word) {
-    return read_word_field(line, len, std::size_t(st->call_column), word);
-}
-static int band_of_line(const ReaderState* st, const char* line, std::size_t len) {
-    const Columns& col = st->layout == Layout::Wide ? WideColumns : NarrowColumns;
-    const char* w;
-    std::size_t n = read_word_field(line, len, col.band, &w);
-    return band_from_word(w, n);
-}
-
 // Reads one line's fields and files it, or passes over it.
 static void take_line(ReaderState* st, char* line, std::size_t len) {
     if (st->layout == Layout::Undecided)
@@ -132,7 +119,7 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         if (st->call_column < 0) st->call_column = len > 40 ? 13 : 0;
         if (!has_option(opt::ZEROPOINT) && read_number_field(line, len, col.points) == 0) return;
         const char* w;
-        std::size_t n = call_word(st, line, len, &w);
+        std::size_t n = read_word_field(line, len, std::size_t(st->call_column), &w);
         char word[PieceMax + 1];
         std::memcpy(word, w, n);
         word[n] = '\0';
@@ -154,7 +141,9 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
             key = time_key(line, len);
         }
         if (!has_option(opt::NOBAND) || multi) {
-            band = band_of_line(st, line, len);
+            const char* bw;
+            std::size_t bn = read_word_field(line, len, col.band, &bw);
+            band = band_from_word(bw, bn);
             if (band == 0) fail_invalid_line(line);
             if (multi) {
                 value = std::uintptr_t(band);
@@ -173,7 +162,8 @@ void read_log() {
     const char* name = named ? run.input_name : "stdin";
     if (in == nullptr) fail_file(name);
     if (named) std::fprintf(stderr, "Reading %s\n", run.input_name);
-    ReaderState st = {Layout::Undecided, -1, 0, 1, 0};
+    ReaderState st = {Layout::Undecided, -1, 0, 1};
+    std::uint64_t skipped = 0;  // contacts of a Cabrillo or ADIF log that gave no line
     Piece piece;
     LogFormat format = detect_log_format(in);
     if (format == LogFormat::Fixed) {
@@ -188,11 +178,11 @@ void read_log() {
             if (got < 0) fail_file(name);
             take_line(&st, piece.text, piece.len);
         }
-        st.skipped = imp.skipped;
+        skipped = imp.skipped;
     }
     text_close_read(in);
     index_ops.order();
     std::fputc('\n', stderr);
-    if (st.skipped > 0) report_skipped(st.skipped);
+    if (skipped > 0) report_skipped(skipped);
     std::fflush(stderr);  // all that the reading said comes before any report
 }

@@ -38,8 +38,6 @@ static constexpr std::int8_t Hashed = 2;  // a RepeatTable's direction once it h
 static auto& tables = run.index_state.tables;
 
 static const char* key_of(const IndexNode* n) { return reinterpret_cast<const char*>(n->key); }
-static std::uint32_t count_of(const IndexNode* n) { return link_count(n); }
-static void set_count(IndexNode* n, std::uint32_t count) { set_link_count(n, count); }
 
 // A callsign's class as the table sees it: its short form, when it has one, and a hash,
 // the same whichever form the class's slot has.
@@ -136,7 +134,7 @@ void clear_repeats() {
 // and `count` entries so far.
 static Slot new_slot(const ClassKey& c, IndexNode* first, std::uint32_t entry, std::uint32_t count) {
     if (c.short_form && count <= index_limits.short_most) return Slot(count) << 56 | c.low;
-    set_count(first, count);
+    set_link_count(first, count);
     return long_slot(c.hash, entry);
 }
 
@@ -148,7 +146,7 @@ static void build_table(RepeatTable* t, int tree, std::uint32_t filed) {
         if (n->key == 0 || !link_in_state(n)) continue;
         if ((t->used + 1) * 4 > t->capacity * 3) grow(t, tree);
         ClassKey c = class_key(key_of(n));
-        place(t->slots, t->capacity, c.hash, new_slot(c, n, i, count_of(n)));
+        place(t->slots, t->capacity, c.hash, new_slot(c, n, i, link_count(n)));
         ++t->used;
     }
     t->direction = Hashed;
@@ -160,8 +158,8 @@ static std::int64_t count_in_run(RepeatTable* t, IndexNode* node) {
         int c = order_of(key_of(node), key_of(t->last));
         if (c == 0) {
             t->last = node;
-            std::uint32_t earlier = count_of(t->first);
-            set_count(t->first, earlier + 1);
+            std::uint32_t earlier = link_count(t->first);
+            set_link_count(t->first, earlier + 1);
             return earlier;
         }
         std::int8_t way = c > 0 ? 1 : -1;
@@ -169,7 +167,7 @@ static std::int64_t count_in_run(RepeatTable* t, IndexNode* node) {
         t->direction = way;
     }
     t->last = t->first = node;
-    set_count(node, 1);
+    set_link_count(node, 1);
     return 0;
 }
 
@@ -196,8 +194,8 @@ std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {
         if (tag_in(s) != hash_tag(c.hash)) continue;
         IndexNode* holder = entry_of(tree, entry_in(s));
         if (order_of(key_of(holder), call) != 0) continue;
-        std::uint32_t earlier = count_of(holder);
-        set_count(holder, earlier + 1);
+        std::uint32_t earlier = link_count(holder);
+        set_link_count(holder, earlier + 1);
         return earlier;
     }
     t->slots[at] = new_slot(c, node, entry, 1);

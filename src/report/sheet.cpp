@@ -5,7 +5,8 @@
 
 #include "run/run_state.h"
 
-const char* report_file_name(const char* extension) {
+// The report file's name: base_name followed by `extension`, in a buffer of its own.
+static const char* report_file_name(const char* extension) {
     char* name = run.report_name;
     std::size_t n = std::strlen(run.base_name), k = std::strlen(extension);
     if (n + k >= NameBuffer) n = NameBuffer - 1 - k;  // cannot happen: base_name is at most NameMax

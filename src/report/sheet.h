@@ -9,8 +9,6 @@
 #include "dos/text_stream.h"
 #include "run/messages.h"
 
-/// The report file's name: base_name followed by `extension`, in a buffer of its own.
-const char* report_file_name(const char* extension);
 /// Creates the report file base_name + `extension`, its folders found as the user typed the
 /// log's; *file_name is set to its name as the program spells it. Ends the run with
 /// fail_file when it cannot be created.
