@@ -5,18 +5,21 @@
 // every tree is a chain along `right`, in log order until it is ordered. So
 // `left` is free for the index's own use, and holds, in turn:
 //
-//   state              in                                       set by          ended by
-//   null               every node as filed                      insert_entry
-//   repeat count       the first entry of a class, when warning count_repeats   order_index (large trees)
-//   integer key        every node, integer orders, no warnings  insert_entry    order_large, finish
-//   key being sorted   the nodes of a large integer-keyed tree  order_large     link_next
-//   look-ahead link    a large tree linked in order             link_next       walk_tree
+//   state             in                                          set by         ended by
+//   null              every node as filed                         insert_entry
+//   repeat count      the first entry of a class, when warning    count_repeats  a large tree's ordering
+//   integer key       every node, integer orders, no warnings     insert_entry   finish, walk_large
+//   key being sorted  the nodes of a large integer-keyed tree     walk_large     finish, or kept
+//   look-ahead link   a large text-ordered tree linked in order   link_next      walk_tree
 //
 // The link is read and written only through the functions below, one pair a
-// state, and every state ends in end_link_state, which puts it back to null.
-// A small tree keeps its counts and keys until the index is cleared; they are
-// read from nowhere but the repeat table and the batch. Only walk_tree reads a
-// look-ahead link, on the trees it knows were linked with them.
+// state, and every state ends in end_link_state, which puts it back to null,
+// but for the keys of trees sorted where nothing follows their links: a small
+// tree keeps its counts and keys until the index is cleared, a large
+// integer-keyed tree the keys it was sorted by. They are read from nowhere but
+// the repeat table, the batch and the next walk, which deals the keys again.
+// Only walk_tree reads a look-ahead link, on the trees it knows were linked
+// with them.
 #pragma once
 
 #include <cstdint>
@@ -47,11 +50,6 @@ IndexNode** tree_root(int band, int slot);
 /// Whether, until the index is ordered, each node's `left` link holds its integer_key:
 /// in the integer orders, when no repeat counts need the link.
 bool integer_keys_kept();
-
-/// Calls visit(node, context) for every entry of a chain along `right`, as a large tree is
-/// once order_index has relinked it: ascending keys, equal keys in log order. Takes no
-/// stack, so a chain of any length is walked; the chain is as it was.
-void walk_chain(IndexNode* root, IndexVisit visit, void* context);
 
 /* ==== the states of `left` ==== */
 

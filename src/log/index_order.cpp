@@ -7,9 +7,10 @@
 // at a time as the reports come to them, sorted there (a radix sort on the
 // integer keys; a byte radix sort on 8-byte prefixes for the text orders, the
 // full comparison breaking ties), and walked from the records. Larger trees
-// are relinked in order where they lie: time keys and the NOASCII order dealt
-// into buckets by their top bits and sorted a group of buckets at a time, the
-// text orders through an array of prefixes. Every order is a total preorder
+// with time keys or in the NOASCII order are sorted as they are walked too,
+// dealt into buckets by their top bits and sorted a group of buckets at a time
+// in a small room; larger trees in a text order are relinked in order where
+// they lie, through an array of prefixes. Every order is a total preorder
 // (NOASCII orders by the packed ranks, which compare as the ranks do), so the
 // stable sort is always the search tree's order.
 #include "log/index_order.h"
@@ -153,13 +154,12 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
 
 /* ==== a large tree with integer keys ==== */
 
-// A large tree (a whole log under NOLAST) is first dealt by its keys' top bits into
-// buckets, reading its nodes straight through their blocks. The buckets are then taken
-// in order, a group at a time: the group's chains are read in step into a small array,
-// so that their cache misses overlap, each bucket is sorted there by the bits below, and
-// its nodes are linked up in their final order. Each node's `left` is pointed at the
-// node LookAhead places further on, so that the walk can ask for nodes (and texts)
-// before it comes to them; the walk clears it again.
+// A large tree (a whole log under NOLAST) is sorted as it is walked. Its nodes are first
+// dealt by their keys' top bits into buckets, reading them straight through their blocks.
+// The buckets are then taken in order, a group at a time: the group's chains are read in
+// step into a small room, so that their cache misses overlap, each bucket is sorted there
+// by the bits below, and the group's entries are shown from the room, each node and what
+// the visit reads of it asked for a few entries ahead.
 static constexpr int TopBits = 16;
 static constexpr std::uint32_t LookAhead = 16;
 
@@ -181,21 +181,7 @@ static Reading*& reading = run.index_state.order.reading;  // group_room_size at
 static_assert(sizeof(Reading) >= sizeof(Sorting) && alignof(Reading) >= alignof(Sorting));
 static std::uint32_t& group_room_size = run.index_state.order.group_room_size;
 static auto& looking_ahead = run.index_state.order.looking_ahead;
-
-struct Linker {
-    IndexNode** link;
-    IndexNode* recent[LookAhead];  // the last nodes linked
-    std::uint64_t linked;
-};
-
-static void link_next(Linker* l, IndexNode* n) {
-    *l->link = n;
-    l->link = &n->right;
-    end_link_state(n);
-    IndexNode*& behind = l->recent[l->linked++ % LookAhead];
-    if (behind != nullptr) set_link_ahead(behind, n);
-    behind = n;
-}
+static auto& sorted_as_walked = run.index_state.order.sorted_as_walked;
 
 // The buckets too large for the room (a few callsigns worked many thousand times) are
 // linked again in log order in one more pass straight through the node blocks, rather
@@ -257,22 +243,85 @@ static Sorting* radix_group(Sorting* from, Sorting* spare, std::uint32_t n) {
     return from;
 }
 
-static void order_large(int band, int slot, const TreeStats* st) {
-    if (top_first == nullptr || group_room_size != index_limits.group_room) {
-        for (void* p :
-             {static_cast<void*>(top_first), static_cast<void*>(top_last), static_cast<void*>(top_count),
-              static_cast<void*>(group_room), static_cast<void*>(reading)})
-            dos_heap_free(p);
-        group_room_size = index_limits.group_room;
-        top_first = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
-        top_last = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
-        top_count = static_cast<std::uint32_t*>(dos_heap_alloc(sizeof(std::uint32_t) << TopBits));
-        group_room = static_cast<Sorting*>(dos_heap_alloc(sizeof(Sorting) * group_room_size));
-        reading = static_cast<Reading*>(dos_heap_alloc(sizeof(Reading) * group_room_size));
-        if (top_first == nullptr || top_last == nullptr || top_count == nullptr || group_room == nullptr ||
-            reading == nullptr)
-            fail_memory();
+// The rooms of a large tree's ordering, taken when the index is ordered so that writing
+// the reports asks for no more memory; kept for the run.
+static void take_large_rooms() {
+    if (top_first != nullptr && group_room_size == index_limits.group_room) return;
+    for (void* p :
+         {static_cast<void*>(top_first), static_cast<void*>(top_last), static_cast<void*>(top_count),
+          static_cast<void*>(group_room), static_cast<void*>(reading)})
+        dos_heap_free(p);
+    group_room_size = index_limits.group_room;
+    top_first = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
+    top_last = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
+    top_count = static_cast<std::uint32_t*>(dos_heap_alloc(sizeof(std::uint32_t) << TopBits));
+    group_room = static_cast<Sorting*>(dos_heap_alloc(sizeof(Sorting) * group_room_size));
+    reading = static_cast<Reading*>(dos_heap_alloc(sizeof(Reading) * group_room_size));
+    if (top_first == nullptr || top_last == nullptr || top_count == nullptr || group_room == nullptr ||
+        reading == nullptr)
+        fail_memory();
+}
+
+// What the walk's visit reads of each entry beyond the entry itself (run.walk_reads, set by
+// the report), so that the walk asks memory for that much ahead and no more: a core keeps
+// only a few requests under way.
+struct Shower {
+    IndexVisit visit;
+    void* context;
+    bool calls, texts, long_texts;
+};
+
+static Shower shower(IndexVisit visit, void* context) {
+    bool calls = run.walk_reads == WalkReads::Keys;
+    bool texts = !calls && texts_in_place();  // texts held elsewhere are copied out
+    return {visit, context, calls, texts, texts && run.walk_reads == WalkReads::LongTexts};
+}
+
+static void ask_for_reads(const Shower& s, const IndexNode* n) {
+    if (s.texts) __builtin_prefetch(reinterpret_cast<const void*>(n->value));
+    if (s.long_texts) __builtin_prefetch(reinterpret_cast<const void*>(n->value + 64));
+    if (s.calls) __builtin_prefetch(reinterpret_cast<const void*>(n->key));
+}
+
+// Shows the sorted entries of a room: each node is asked for LookAhead entries ahead,
+// and what the visit reads of it half as far ahead, once the node is at hand.
+template <typename R, typename NodeOf>
+static void show_sorted(const Shower& s, const R* first, const R* last, NodeOf node_of) {
+    for (const R* r = first; r < last; ++r) {
+        if (last - r > std::ptrdiff_t(LookAhead)) __builtin_prefetch(node_of(r[LookAhead]));
+        if (last - r > std::ptrdiff_t(LookAhead / 2)) ask_for_reads(s, node_of(r[LookAhead / 2]));
+        const IndexNode* n = node_of(*r);
+        IndexNode shown{n->key, n->value, nullptr, nullptr};
+        s.visit(&shown, s.context);
     }
+}
+
+static IndexNode* sorting_node(const Sorting& e) { return e.node; }
+
+// Shows a chain in order (a large tree filed in order, a bucket too large for the room), a
+// scout a few links ahead asking for the nodes and what the visit reads of them. Takes no
+// stack, so a chain of any length is walked; the chain is as it was.
+static void show_chain(const Shower& s, const IndexNode* n) {
+    const IndexNode* scout = n;
+    for (std::uint32_t i = 0; i < LookAhead / 2 && scout != nullptr; ++i) scout = scout->right;
+    for (; n != nullptr; n = n->right) {
+        if (scout != nullptr) {
+            ask_for_reads(s, scout);
+            scout = scout->right;
+            if (scout != nullptr) __builtin_prefetch(scout);
+        }
+        IndexNode shown{n->key, n->value, nullptr, nullptr};
+        s.visit(&shown, s.context);
+    }
+}
+
+// Sorts a large integer-keyed tree as it is walked, a group of buckets at a time, and
+// shows each group's entries straight from the room they were sorted in: the nodes are
+// never linked in their final order, so the walk reads each node once more, from the
+// room's order, rather than chasing links through the whole pool. The tree's chains are
+// left as its buckets made them; a later walk deals the nodes again from their blocks.
+static void walk_large(int band, int slot, const Shower& s) {
+    const TreeStats* st = tree_stats(band, slot);
     std::uint64_t span = st->high - st->low;
     int shift = std::max(0, bit_length(span) - TopBits);
     std::uint32_t buckets = std::uint32_t(span >> shift) + 1;
@@ -292,27 +341,18 @@ static void order_large(int band, int slot, const TreeStats* st) {
     bool crowded = false;
     for (std::uint32_t d = 0; d < buckets; ++d) crowded = crowded || top_count[d] > group_room_size;
     if (crowded) relink_crowded(blocks, st, shift);
-    Linker l{&run.index[band][slot], {}, 0};
     Sorting* room = group_room;
     std::uint64_t width = (std::uint64_t(1) << shift) - 1;
     for (std::uint32_t d = 0; d < buckets;) {
         if (top_count[d] > group_room_size) {  // too many for the room: sorted on its own
             IndexNode* n = top_first[d];
             if (top_last[d] != nullptr) {  // one key, in log order: already in order
-                for (IndexNode* next; n != nullptr; n = next) {
-                    next = n->right;
-                    if (next != nullptr) __builtin_prefetch(next->right);
-                    link_next(&l, n);
-                }
+                show_chain(s, n);
             } else {
                 std::uint64_t sub_low = st->low + (std::uint64_t(d) << shift);
                 Chain part =
                     radix_sort(n, top_count[d], sub_low, std::min(width, st->high - sub_low), 1, false);
-                for (n = part.head; n != nullptr;) {
-                    IndexNode* next = n->right;
-                    link_next(&l, n);
-                    n = next;
-                }
+                show_chain(s, part.head);
             }
             ++d;
             continue;
@@ -345,7 +385,7 @@ static void order_large(int band, int slot, const TreeStats* st) {
             // group stably sorts each bucket, a few passes where sorting them one by one would
             // compare each entry once for every halving of its bucket.
             Sorting* sorted = radix_group(room, reinterpret_cast<Sorting*>(reading), used);
-            for (Sorting *p = sorted, *last = sorted + used; p < last; ++p) link_next(&l, p->node);
+            show_sorted(s, sorted, sorted + used, sorting_node);
             d = end;
             continue;
         }
@@ -353,34 +393,9 @@ static void order_large(int band, int slot, const TreeStats* st) {
         for (; d < end; ++d) {  // each bucket sorted by the bits below its top ones, stably
             Sorting* last = from + top_count[d];
             if (!std::is_sorted(from, last, by_key)) std::stable_sort(from, last, by_key);
-            for (Sorting* p = from; p < last; ++p) link_next(&l, p->node);
+            show_sorted(s, from, last, sorting_node);
             from = last;
         }
-    }
-    *l.link = nullptr;
-    looking_ahead[band][slot] = true;
-}
-
-// Walks a large tree linked by order_large, clearing the look-ahead links behind it.
-// Only what the visit reads (run.walk_reads, set by the report) is asked for, so that the
-// few requests to memory a core keeps under way are not spent on the rest.
-static void walk_looking_ahead(IndexNode* root, void (*visit)(const IndexNode*, void*), void* context) {
-    bool calls_read = run.walk_reads == WalkReads::Keys;
-    bool texts_read = !calls_read && texts_in_place();  // texts held elsewhere are copied out
-    bool long_texts = run.walk_reads == WalkReads::LongTexts;
-    IndexNode* asked[LookAhead / 2] = {};  // nodes asked for, whose texts are asked for next
-    std::uint32_t i = 0;
-    for (IndexNode* n = root; n != nullptr; n = n->right, ++i) {
-        IndexNode*& slot = asked[i % (LookAhead / 2)];
-        if (slot != nullptr) {
-            if (texts_read) __builtin_prefetch(reinterpret_cast<const void*>(slot->value));
-            if (texts_read && long_texts) __builtin_prefetch(reinterpret_cast<const void*>(slot->value + 64));
-            if (calls_read) __builtin_prefetch(reinterpret_cast<const void*>(slot->key));
-        }
-        slot = link_ahead(n);
-        if (slot != nullptr) __builtin_prefetch(slot);
-        end_link_state(n);
-        visit(n, context);
     }
 }
 
@@ -493,8 +508,40 @@ struct TextEntry {
 };
 static const char* call_of(const TextEntry& e) { return reinterpret_cast<const char*>(node_of(e)->key); }
 
+// A large tree in a text order is linked up in its order where it lies, each node's
+// `left` pointed at the node LookAhead places further on, so that the walk can ask for
+// nodes (and texts) before it comes to them; the walk clears it again.
+struct Linker {
+    IndexNode** link;
+    IndexNode* recent[LookAhead];  // the last nodes linked
+    std::uint64_t linked;
+};
+
+static void link_next(Linker* l, IndexNode* n) {
+    *l->link = n;
+    l->link = &n->right;
+    end_link_state(n);
+    IndexNode*& behind = l->recent[l->linked++ % LookAhead];
+    if (behind != nullptr) set_link_ahead(behind, n);
+    behind = n;
+}
+
+// Walks a large tree linked by order_by_text, clearing the look-ahead links behind it.
+static void walk_looking_ahead(IndexNode* root, const Shower& s) {
+    IndexNode* asked[LookAhead / 2] = {};  // nodes asked for, whose texts are asked for next
+    std::uint32_t i = 0;
+    for (IndexNode* n = root; n != nullptr; n = n->right, ++i) {
+        IndexNode*& slot = asked[i % (LookAhead / 2)];
+        if (slot != nullptr) ask_for_reads(s, slot);
+        slot = link_ahead(n);
+        if (slot != nullptr) __builtin_prefetch(slot);
+        end_link_state(n);
+        s.visit(n, s.context);
+    }
+}
+
 // A large tree in a text order, read straight through its node blocks, sorted as an array,
-// and linked in order with look-ahead links, as order_large links its trees.
+// and linked in order with look-ahead links.
 static void order_by_text(int band, int slot, const TreeStats* st) {
     std::uint32_t count = st->count;
     auto* entries = static_cast<TextEntry*>(dos_heap_alloc(std::size_t(count) * 2 * sizeof(TextEntry)));
@@ -640,17 +687,22 @@ void walk_tree(int band, int slot, void (*visit)(const IndexNode*, void*), void*
         if (!in_log_order[band][slot]) break;
         order_batch(band, slot);
     }
-    if (looking_ahead[band][slot]) {
-        looking_ahead[band][slot] = false;  // the walk leaves a plain tree behind
-        walk_looking_ahead(run.index[band][slot], visit, context);
+    if (sorted_as_walked[band][slot]) {
+        walk_large(band, slot, shower(visit, context));
         return;
     }
-    walk_chain(run.index[band][slot], visit, context);
+    if (looking_ahead[band][slot]) {
+        looking_ahead[band][slot] = false;  // the walk leaves a plain tree behind
+        walk_looking_ahead(run.index[band][slot], shower(visit, context));
+        return;
+    }
+    show_chain(shower(visit, context), run.index[band][slot]);
 }
 
 void forget_order() {
     std::fill(&in_log_order[0][0], &in_log_order[0][0] + BandCount * SlotCount, false);
     std::fill(&looking_ahead[0][0], &looking_ahead[0][0] + BandCount * SlotCount, false);
+    std::fill(&sorted_as_walked[0][0], &sorted_as_walked[0][0] + BandCount * SlotCount, false);
     member_count = 0;
 }
 
@@ -668,7 +720,8 @@ void order_index() {
             } else if (by_text) {
                 order_by_text(band, slot, st);
             } else if (st->unsorted) {
-                order_large(band, slot, st);
+                take_large_rooms();
+                sorted_as_walked[band][slot] = true;
             } else if (warnings_on() || integer_keys_kept()) {  // a log already in this tree's order
                 finish({*root, nullptr});                       // repeat counts or keys sit in `left`
             }

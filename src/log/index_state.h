@@ -60,8 +60,9 @@ struct OrderState {
     Record* spare;                               // as much again, for the radix sort
     BatchMember members[BandCount * SlotCount];  // the trees whose records are in the batch
     int member_count;
-    bool in_log_order[BandCount][SlotCount];   // small trees, walked through a batch
-    bool looking_ahead[BandCount][SlotCount];  // large trees linked with look-ahead
+    bool in_log_order[BandCount][SlotCount];      // small trees, walked through a batch
+    bool looking_ahead[BandCount][SlotCount];     // large text-ordered trees linked with look-ahead
+    bool sorted_as_walked[BandCount][SlotCount];  // large integer-keyed trees
 };
 
 struct IndexState {

@@ -1,6 +1,6 @@
 // Filing. Each tree is a chain along `right` in log order, its nodes in blocks
-// of their own; `tails` remembers where each chain ends. A large tree is
-// relinked in key order by order_index; a small one stays as it is filed.
+// of their own; `tails` remembers where each chain ends. The ordering reads the
+// nodes through their blocks (index_order.cpp).
 #include <algorithm>
 #include <cstring>
 
@@ -124,20 +124,4 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
     else
         tail->right = node;
     tail = node;
-}
-
-// Every tree of the index is a chain along `right`, in log order or in key order. A
-// chain whose nodes lie scattered over the pool is walked with a scout a few links
-// ahead, asking for each node and its text before the walk gets there.
-void walk_chain(IndexNode* root, IndexVisit visit, void* context) {
-    IndexNode* scout = root;
-    for (int i = 0; i < 8 && scout != nullptr; ++i) scout = scout->right;
-    for (IndexNode* cur = root; cur != nullptr; cur = cur->right) {
-        if (scout != nullptr) {
-            __builtin_prefetch(reinterpret_cast<const void*>(scout->value));
-            scout = scout->right;
-            if (scout != nullptr) __builtin_prefetch(scout);
-        }
-        visit(cur, context);
-    }
 }

@@ -51,8 +51,9 @@ void clear_index();
 /// once for each earlier entry of that tree whose callsign compares equal.
 void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value);
 /// Prepares the index for the reports after the last insert_entry: puts the large trees
-/// in order, and takes the memory in which the small ones are sorted, a batch at a time,
-/// as walk_tree comes to them. The small trees' chains stay in log order.
+/// of a text order in order, and takes the memory in which the others are sorted as
+/// walk_tree comes to them (the small trees a batch at a time). Their chains stay in log
+/// order, or as the last walk dealt them into buckets.
 void order_index();
 /// Calls visit(entry, context) for every entry of the tree of `band` and `slot` in order,
 /// after order_index; the reports walk the index this way (through index_ops).
