@@ -278,6 +278,25 @@ bool out_write(TextOut* out, const char* text, std::size_t n) {
 
 bool out_text(TextOut* out, const char* text) { return out_write(out, text, std::strlen(text)); }
 
+// A report's cells and lines hold no newline: copied in whole while the buffer has room,
+// otherwise written as out_write writes them, so the buffer is drained at the same bytes.
+bool out_plain(TextOut* out, const char* text, std::size_t n) {
+    if (n > sizeof out->buf - out->len) return out_write(out, text, n);
+    std::memcpy(out->buf + out->len, text, n);
+    out->len += n;
+    return true;
+}
+
+bool out_line(TextOut* out, const char* text, std::size_t n) {
+    if (!out->crlf || n + 2 > sizeof out->buf - out->len)
+        return out_write(out, text, n) && out_write(out, "\n", 1);
+    std::memcpy(out->buf + out->len, text, n);
+    out->len += n;
+    out->buf[out->len++] = '\r';
+    out->buf[out->len++] = '\n';
+    return true;
+}
+
 bool out_spaces(TextOut* out, std::int64_t n) {
     static const char blanks[] = "                                                                ";
     std::uint64_t left = n < 0 ? std::uint64_t(0) - std::uint64_t(n) : std::uint64_t(n);

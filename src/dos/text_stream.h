@@ -71,6 +71,10 @@ TextOut* text_stdout();
 /// Writes n bytes, each "\n" as CR LF.
 [[nodiscard]] bool out_write(TextOut* out, const char* text, std::size_t n);
 [[nodiscard]] bool out_text(TextOut* out, const char* text);
+/// Writes n bytes that hold no newline (a log line, a callsign), without looking for one.
+[[nodiscard]] bool out_plain(TextOut* out, const char* text, std::size_t n);
+/// Writes n bytes that hold no newline, then a line end (CR LF).
+[[nodiscard]] bool out_line(TextOut* out, const char* text, std::size_t n);
 /// Writes |n| spaces: what "%*s" makes of the empty string with the width n.
 [[nodiscard]] bool out_spaces(TextOut* out, std::int64_t n);
 /// Writes a number in decimal, right-aligned in `width` columns.

@@ -79,9 +79,8 @@ int band_from_word(const char* word, std::size_t n) {
 // or its last character. Under letter grouping a lower-case letter files under its
 // capital, and anything but a letter makes the line invalid: NoSlot.
 static constexpr int NoSlot = -1000;
-static int slot_of_word(const char* word, std::size_t n) {
-    const char* slash = static_cast<const char*>(std::memchr(word, '/', n));
-    std::size_t at = slash != nullptr ? std::size_t(slash - word) : n;
+// `at`: where the word's first "/" stands, or its length.
+static int slot_of_word(const char* word, std::size_t at) {
     bool grouped = !has_option(opt::NOLAST);
     if (at == 0) return grouped ? NoSlot : 0;
     char letter = word[at - 1];
@@ -90,8 +89,8 @@ static int slot_of_word(const char* word, std::size_t n) {
     return letter < 'A' || letter > 'Z' ? NoSlot : letter - 64;
 }
 
-static int letter_slot(const char* word, std::size_t n, const char* line) {
-    int slot = slot_of_word(word, n);
+static int letter_slot(const char* word, std::size_t at, const char* line) {
+    int slot = slot_of_word(word, at);
     if (slot == NoSlot) fail_invalid_line(line);
     return slot;
 }
@@ -114,26 +113,27 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
     std::uintptr_t key = 0, value = 0;
     if (line[0] == 'm' || line[0] == ';') {  // a remark line
         if (!has_option(opt::BODYLINE | opt::REMARK | opt::NOBAND)) return;
-        value = store_text(line);
+        value = store_text(line, len);
     } else {
         if (st->call_column < 0) st->call_column = len > 40 ? 13 : 0;
         if (!has_option(opt::ZEROPOINT) && read_number_field(line, len, col.points) == 0) return;
         const char* w;
         std::size_t n = read_word_field(line, len, std::size_t(st->call_column), &w);
+        const char* slash = static_cast<const char*>(std::memchr(w, '/', n));
+        std::size_t base = slash != nullptr ? std::size_t(slash - w) : n;  // the part before a "/"
+        slot = st->remark_slot = letter_slot(w, base, line);
+        std::size_t shown = has_option(opt::PORTABLE) ? n : base;  // as the lists show it
         char word[PieceMax + 1];
-        std::memcpy(word, w, n);
-        word[n] = '\0';
-        slot = st->remark_slot = letter_slot(word, n, line);
-        char* slash = std::strchr(word, '/');
-        if (slash != nullptr && !has_option(opt::PORTABLE)) *slash = '\0';
+        std::memcpy(word, w, shown);
+        word[shown] = '\0';
         bool multi = has_option(opt::MULTIQSO);
-        if (!multi) value = store_text(has_option(opt::BODYLINE) ? line : word);
+        if (!multi) value = has_option(opt::BODYLINE) ? store_text(line, len) : store_text(word, shown);
         if (has_option(opt::CALLORDER)) {
-            if ((slash = std::strchr(word, '/')) != nullptr) *slash = '\0';
-            if (slash == nullptr && value != 0 && !has_option(opt::BODYLINE) && texts_in_place()) {
+            if (shown == base && value != 0 && !has_option(opt::BODYLINE) && texts_in_place()) {
                 key = value;  // the pooled text is the base callsign itself: one copy serves both
             } else {
-                char* copy = pool_strdup(word);
+                word[base] = '\0';
+                char* copy = pool_copy(word, base);
                 if (copy == nullptr) fail_memory();
                 key = reinterpret_cast<std::uintptr_t>(copy);
             }

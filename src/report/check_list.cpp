@@ -27,8 +27,7 @@ static void print_entry(const IndexNode* node, void*) {
     std::size_t len = std::strlen(text);
     TextOut* out = run.out;
     if (has_option(opt::BODYLINE)) {
-        put(out, text, len);
-        put(out, "\n", 1);
+        put_line(out, text, len);
     } else {
         char index[8];
         const char* margin = "    ";

@@ -45,7 +45,7 @@ void put_cell(TextOut* out, std::uint32_t cell, std::uint32_t per_line, std::int
               std::int64_t* pad) {
     if (cell % per_line == 0) put(out, margin, margin_len);
     put_spaces(out, *pad);
-    put(out, text, len);
+    put_plain(out, text, len);
     if ((cell + 1) % per_line != 0) {
         *pad = width - std::int64_t(len);
     } else {

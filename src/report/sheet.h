@@ -22,6 +22,13 @@ TextOut* open_report(const char* extension, const char* after, const char** file
 inline void put(TextOut* out, const char* text, std::size_t n) {
     if (!out_write(out, text, n)) fail_file(out->name);
 }
+/// A text that holds no newline; put_line ends the line after it.
+inline void put_plain(TextOut* out, const char* text, std::size_t n) {
+    if (!out_plain(out, text, n)) fail_file(out->name);
+}
+inline void put_line(TextOut* out, const char* text, std::size_t n) {
+    if (!out_line(out, text, n)) fail_file(out->name);
+}
 inline void put_text(TextOut* out, const char* text) {
     if (!out_text(out, text)) fail_file(out->name);
 }

@@ -23,3 +23,5 @@ void* pool_alloc(std::uint16_t size);
 void* pool_block();
 /// A pooled copy of `text` with its terminating zero; null when refused.
 char* pool_strdup(const char* text);
+/// A pooled copy of the n bytes at `text`, a zero after them; null when refused.
+char* pool_copy(const char* text, std::size_t n);

@@ -1,13 +1,17 @@
 #include "store/text_store.h"
 
+#include <cstring>
+
 #include "run/messages.h"
 #include "run/run_state.h"
 #include "store/ems.h"
 #include "store/pool.h"
 
-TextRef store_text(const char* text) {
+TextRef store_text(const char* text) { return store_text(text, std::strlen(text)); }
+
+TextRef store_text(const char* text, std::size_t n) {
     if (run.ems_pages != 0) return ems_store_text(text);
-    char* copy = pool_strdup(text);  // a log's texts are at most 255 bytes
+    char* copy = pool_copy(text, n);  // a log's texts are at most 255 bytes
     if (copy == nullptr) fail_memory();
     return reinterpret_cast<TextRef>(copy);
 }

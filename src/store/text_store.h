@@ -3,6 +3,7 @@
 // written. It lives in the pool, or in expanded memory when the run has it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 /// A stored text: a host address in conventional memory, an area offset in expanded memory.
@@ -11,6 +12,9 @@ using TextRef = std::uintptr_t;
 /// Stores `text` and returns its reference. Never refuses: a text that cannot be
 /// stored ends the run (out of memory, or expanded memory full).
 TextRef store_text(const char* text);
+/// The same for a text of n bytes, text[n] its terminating zero (a text the reader has
+/// measured already).
+TextRef store_text(const char* text, std::size_t n);
 /// The text stored under `ref`. Read only; valid until the next fetch_text.
 const char* fetch_text(TextRef ref);
 /// True when the texts are held in conventional memory, where a reference is the address
