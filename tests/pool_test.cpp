@@ -82,6 +82,30 @@ TEST_F(PoolTest, StoredTextsComeBackWhole) {
     EXPECT_EQ(fetch_text(store_text(line.c_str())), line);
 }
 
+// A shown text of up to seven bytes lives in its reference, and takes no pool memory; a
+// longer one is pooled. Every byte value comes back, the 8-bit ones and those that look
+// like the reference's own bits included.
+TEST_F(PoolTest, ShownTextsComeBackWholeFromTheirReferences) {
+    const std::string texts[] = {"",
+                                 "A",
+                                 "JA1ABC",
+                                 "JA1ABCD",
+                                 "JA1ABCDE",
+                                 "\xFF\x80\x01\x7F",
+                                 "\x01\x01\x01\x01\x01\x01\x01",
+                                 std::string(255, 'y')};
+    for (const std::string& t : texts) {
+        std::uint16_t left = run.pool.left;
+        TextRef ref = store_shown_text(t.c_str(), t.size());
+        EXPECT_EQ(text_in_ref(ref), t.size() <= 7) << t;
+        EXPECT_EQ(run.pool.left == left, t.size() <= 7) << t;
+        EXPECT_EQ(fetch_text(ref), t);
+    }
+    TextRef a = store_shown_text("JA1A", 4), b = store_shown_text("QB2XYZ", 6);
+    EXPECT_EQ(std::string(fetch_text(a)), "JA1A");  // each fetch is the reference's own text
+    EXPECT_EQ(std::string(fetch_text(b)), "QB2XYZ");
+}
+
 // Pool blocks are carved from large regions: many of them, past the end of one region,
 // must still be whole, aligned and apart.
 TEST(LastingBlocks, ManyBlocksAreAlignedAndApart) {

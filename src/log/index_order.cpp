@@ -278,7 +278,7 @@ static Shower shower(IndexVisit visit, void* context) {
 }
 
 static void ask_for_reads(const Shower& s, const IndexNode* n) {
-    if (s.texts) __builtin_prefetch(reinterpret_cast<const void*>(n->value));
+    if (s.texts && !text_in_ref(n->value)) __builtin_prefetch(reinterpret_cast<const void*>(n->value));
     if (s.long_texts) __builtin_prefetch(reinterpret_cast<const void*>(n->value + 64));
     if (s.calls) __builtin_prefetch(reinterpret_cast<const void*>(n->key));
 }
@@ -678,7 +678,8 @@ void walk_tree(int band, int slot, void (*visit)(const IndexNode*, void*), void*
             const Record* first = batch + members[j].first;
             const Record* last = first + members[j].count;
             for (const Record* r = first; r != last; ++r) {
-                if (last - r > 64) __builtin_prefetch(reinterpret_cast<const void*>(r[64].value));
+                if (last - r > 64 && !text_in_ref(r[64].value))
+                    __builtin_prefetch(reinterpret_cast<const void*>(r[64].value));
                 IndexNode shown{r->key, r->value, nullptr, nullptr};
                 visit(&shown, context);
             }

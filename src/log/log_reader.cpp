@@ -127,7 +127,10 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         std::memcpy(word, w, shown);
         word[shown] = '\0';
         bool multi = has_option(opt::MULTIQSO);
-        if (!multi) value = has_option(opt::BODYLINE) ? store_text(line, len) : store_text(word, shown);
+        if (!multi && has_option(opt::BODYLINE))
+            value = store_text(line, len);
+        else if (!multi)  // a callsign that no key shares (a time order) is only ever shown
+            value = has_option(opt::CALLORDER) ? store_text(word, shown) : store_shown_text(word, shown);
         if (has_option(opt::CALLORDER)) {
             if (shown == base && value != 0 && !has_option(opt::BODYLINE) && texts_in_place()) {
                 key = value;  // the pooled text is the base callsign itself: one copy serves both

@@ -16,9 +16,25 @@ TextRef store_text(const char* text, std::size_t n) {
     return reinterpret_cast<TextRef>(copy);
 }
 
+// A text in its reference: bit 0 set (a pooled text's address is aligned, so never odd),
+// its length in bits 1 to 3 and its bytes from bit 8 on, the first lowest.
+static constexpr std::size_t RefTextMax = sizeof(TextRef) - 1;
+static_assert(RefTextMax <= 7, "the length fits its three bits");
+
+TextRef store_shown_text(const char* text, std::size_t n) {
+    if (run.ems_pages != 0 || n > RefTextMax) return store_text(text, n);
+    TextRef ref = 1 | TextRef(n) << 1;
+    for (std::size_t i = 0; i < n; ++i) ref |= TextRef(static_cast<unsigned char>(text[i])) << (8 * (i + 1));
+    return ref;
+}
+
 const char* fetch_text(TextRef ref) {
     if (run.ems_pages != 0) return ems_fetch_text(ref);
-    return reinterpret_cast<const char*>(ref);
+    if (!text_in_ref(ref)) return reinterpret_cast<const char*>(ref);
+    std::size_t n = (ref >> 1) & 7;
+    for (std::size_t i = 0; i < n; ++i) run.fetch_buffer[i] = char(ref >> (8 * (i + 1)));
+    run.fetch_buffer[n] = '\0';
+    return run.fetch_buffer;
 }
 
 bool texts_in_place() { return run.ems_pages == 0; }

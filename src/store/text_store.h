@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-/// A stored text: a host address in conventional memory, an area offset in expanded memory.
+/// A stored text: a host address in conventional memory, an area offset in expanded memory;
+/// or, for a short text that is only ever fetched back, the text itself (store_shown_text).
 using TextRef = std::uintptr_t;
 
 /// Stores `text` and returns its reference. Never refuses: a text that cannot be
@@ -15,6 +16,13 @@ TextRef store_text(const char* text);
 /// The same for a text of n bytes, text[n] its terminating zero (a text the reader has
 /// measured already).
 TextRef store_text(const char* text, std::size_t n);
+/// The same for a text that is only ever fetched back, never read where it lies nor used
+/// as a key (a callsign of a check list in time order): in conventional memory, one of up
+/// to 7 bytes is held in the reference itself, taking no memory and no trip to memory.
+TextRef store_shown_text(const char* text, std::size_t n);
+/// Whether a reference of texts held in place holds its text itself: there is then no text
+/// to ask memory for.
+inline bool text_in_ref(TextRef ref) { return (ref & 1) != 0; }
 /// The text stored under `ref`. Read only; valid until the next fetch_text.
 const char* fetch_text(TextRef ref);
 /// True when the texts are held in conventional memory, where a reference is the address
