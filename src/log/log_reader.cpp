@@ -129,10 +129,11 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         bool multi = has_option(opt::MULTIQSO);
         if (!multi && has_option(opt::BODYLINE))
             value = store_text(line, len);
-        else if (!multi)  // a callsign that no key shares (a time order) is only ever shown
-            value = has_option(opt::CALLORDER) ? store_text(word, shown) : store_shown_text(word, shown);
+        else if (!multi)  // a short callsign lives in its reference, a long one in the pool
+            value = store_shown_text(word, shown);
         if (has_option(opt::CALLORDER)) {
-            if (shown == base && value != 0 && !has_option(opt::BODYLINE) && texts_in_place()) {
+            if (shown == base && value != 0 && !has_option(opt::BODYLINE) && texts_in_place() &&
+                !text_in_ref(value)) {
                 key = value;  // the pooled text is the base callsign itself: one copy serves both
             } else {
                 word[base] = '\0';

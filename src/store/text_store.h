@@ -16,9 +16,9 @@ TextRef store_text(const char* text);
 /// The same for a text of n bytes, text[n] its terminating zero (a text the reader has
 /// measured already).
 TextRef store_text(const char* text, std::size_t n);
-/// The same for a text that is only ever fetched back, never read where it lies nor used
-/// as a key (a callsign of a check list in time order): in conventional memory, one of up
-/// to 7 bytes is held in the reference itself, taking no memory and no trip to memory.
+/// The same for a text that is only ever fetched back (a callsign of a check list): in
+/// conventional memory, one of up to 7 bytes is held in the reference itself, taking no
+/// memory and no trip to memory; a longer one is pooled, and its address may serve as a key.
 TextRef store_shown_text(const char* text, std::size_t n);
 /// Whether a reference of texts held in place holds its text itself: there is then no text
 /// to ask memory for.
