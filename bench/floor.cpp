@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "log/bands.h"
@@ -90,40 +91,133 @@ int band_of(const Line& l) {
     return 0;
 }
 
-// A stable least-significant-digit radix sort of (key, entry) pairs on the key's low `bits`.
-struct Keyed {
-    std::uint64_t key;
-    std::uint32_t entry;
-};
-void radix_sort(std::vector<Keyed>& v, int bits) {
-    std::vector<Keyed> spare(v.size());
-    constexpr int Digit = 11;
-    for (int shift = 0; shift < bits; shift += Digit) {
-        std::vector<std::uint32_t> count((1u << Digit) + 1, 0);
-        for (const Keyed& k : v) ++count[((k.key >> shift) & ((1u << Digit) - 1)) + 1];
-        for (std::size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
-        for (const Keyed& k : v) spare[count[(k.key >> shift) & ((1u << Digit) - 1)]++] = k;
-        v.swap(spare);
+// The large arrays in huge pages where the host grants them, as the program's own pool
+// is, and left as they come: a vector of these does not clear what it is about to fill.
+template <typename T>
+struct Huge {
+    using value_type = T;
+    Huge() = default;
+    template <typename U>
+    Huge(const Huge<U>&) {}
+    static std::size_t rounded(std::size_t n) {
+        return (n * sizeof(T) + (2u << 20) - 1) & ~std::size_t((2u << 20) - 1);
     }
-}
+    T* allocate(std::size_t n) {
+        void* p = mmap(nullptr, rounded(n), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) std::exit(1);
+        madvise(p, rounded(n), MADV_HUGEPAGE);
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) { munmap(p, rounded(n)); }
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    bool operator==(const Huge&) const { return true; }
+};
+template <typename T>
+using Big = std::vector<T, Huge<T>>;
 
-// One contact as the sheets need it: its band, its letter slot, and its callsign word
-// (whole, or without the "/" part).
-struct Entry {
-    const char* call;
-    std::uint16_t len;   // of the text written
-    std::uint16_t base;  // of the callsign without its "/" part: the key
+int bit_length(std::uint64_t v) { return v == 0 ? 0 : 64 - __builtin_clzll(v); }
+
+// One contact as a sheet shows it. The first eight bytes of its callsign travel with it,
+// so that the sheets are written from the sorted records, not from all over the log.
+struct Shown {
+    std::uint64_t key;    // its order within its tree
+    char call[8];         // the shown callsign's first bytes
+    std::uint32_t at;     // where the callsign stands in the log
+    std::uint32_t entry;  // its number in log order
+    std::uint16_t tree;   // band and letter slot
+    std::uint8_t len;     // of the callsign shown
+    std::uint8_t base;    // of the callsign without its "/" part
     std::uint8_t band, slot;
 };
 
-Entry entry_of(const Line& l) {
+const char* text_of(const Shown& x, const char* log) { return x.len <= 8 ? x.call : log + x.at; }
+const char* base_of(const Shown& x, const char* log) { return x.base <= 8 ? x.call : log + x.at; }
+
+Shown shown_of(const Line& l, const char* log, std::uint32_t entry) {
     const char* w;
     std::size_t n = word_at(l, 13, &w);
     const char* slash = static_cast<const char*>(std::memchr(w, '/', n));
     std::size_t base = slash != nullptr ? std::size_t(slash - w) : n;
     char letter = base > 0 ? w[base - 1] : '@';  // the letter before any "/"
     if (letter >= 'a' && letter <= 'z') letter = char(letter - 32);
-    return {w, std::uint16_t(n), std::uint16_t(base), std::uint8_t(band_of(l)), std::uint8_t(letter - 64)};
+    Shown x{};
+    std::memcpy(x.call, w, std::min<std::size_t>(n, 8));
+    x.at = std::uint32_t(w - log);
+    x.entry = entry;
+    x.len = std::uint8_t(n);
+    x.base = std::uint8_t(base);
+    x.band = std::uint8_t(band_of(l));
+    x.slot = std::uint8_t(letter - 64);
+    x.tree = std::uint16_t(x.band << 5 | x.slot);
+    return x;
+}
+
+// Sorts the records of [first, last) by key, stably, with `spare` as room for as many:
+// a least-significant-digit radix on the bits the keys' span needs, in the cache.
+void sort_in_cache(Shown* first, Shown* last, Shown* spare) {
+    std::size_t n = std::size_t(last - first);
+    if (n < 2) return;
+    if (n <= 16) {  // by insertion: stable
+        for (Shown* x = first + 1; x != last; ++x)
+            for (Shown* y = x; y != first && y[-1].key > y->key; --y) std::swap(y[-1], y[0]);
+        return;
+    }
+    std::uint64_t low = first->key, high = first->key;
+    for (const Shown* x = first; x != last; ++x) low = std::min(low, x->key), high = std::max(high, x->key);
+    int bits = bit_length(high - low);
+    int passes = (bits + 10) / 11, digit = passes == 0 ? 0 : (bits + passes - 1) / passes;
+    std::uint64_t mask = (std::uint64_t(1) << digit) - 1;
+    Shown *from = first, *to = spare;
+    for (int pass = 0, shift = 0; pass < passes; ++pass, shift += digit) {
+        std::uint32_t count[(1 << 11) + 1];
+        std::fill(count, count + mask + 2, 0u);
+        for (std::size_t i = 0; i < n; ++i) ++count[(((from[i].key - low) >> shift) & mask) + 1];
+        for (std::uint64_t d = 1; d <= mask + 1; ++d) count[d] += count[d - 1];
+        for (std::size_t i = 0; i < n; ++i) to[count[((from[i].key - low) >> shift) & mask]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != first) std::copy(from, from + n, first);
+}
+
+// Deals the records into `out` by `digit_of`, stably, and returns where each part begins.
+template <typename DigitOf>
+std::vector<std::size_t> deal(const Big<Shown>& in, Big<Shown>& out, std::size_t digits, DigitOf digit_of) {
+    std::vector<std::size_t> start(digits + 1, 0);
+    for (const Shown& x : in) ++start[digit_of(x) + 1];
+    for (std::size_t d = 1; d <= digits; ++d) start[d] += start[d - 1];
+    std::vector<std::size_t> at(start.begin(), start.end() - 1);
+    for (const Shown& x : in) out[at[digit_of(x)]++] = x;
+    return start;
+}
+
+// Sorts the records by tree, then key, stably: dealt by tree (or, for one tree, by the
+// keys' top bits) into parts that fit the cache, each part then sorted there.
+void sort_by_tree_and_key(Big<Shown>& v) {
+    Big<Shown> out(v.size());
+    bool one_tree = std::all_of(v.begin(), v.end(), [&](const Shown& x) { return x.tree == v[0].tree; });
+    std::vector<std::size_t> start;
+    if (one_tree && !v.empty()) {
+        std::uint64_t low = v[0].key, high = v[0].key;
+        for (const Shown& x : v) low = std::min(low, x.key), high = std::max(high, x.key);
+        int shift = std::max(0, bit_length(high - low) - 16);
+        start = deal(v, out, std::size_t((high - low) >> shift) + 1,
+                     [&](const Shown& x) { return std::size_t((x.key - low) >> shift); });
+    } else {
+        start = deal(v, out, 1 << 9, [](const Shown& x) { return std::size_t(x.tree); });
+    }
+    std::size_t largest = 0;
+    for (std::size_t d = 0; d + 1 < start.size(); ++d) largest = std::max(largest, start[d + 1] - start[d]);
+    Big<Shown> spare(largest);
+    for (std::size_t d = 0; d + 1 < start.size(); ++d)
+        sort_in_cache(out.data() + start[d], out.data() + start[d + 1], spare.data());
+    v.swap(out);
 }
 
 const char* open_sheet(Sink* s, const std::string& out, const std::string& stem, const char* ext) {
@@ -139,13 +233,13 @@ const char* open_sheet(Sink* s, const std::string& out, const std::string& stem,
     return name.c_str();
 }
 
-// The check lists or dupe sheets of entries sorted by band, slot and key.
-void write_sheets(Sink* s, const std::vector<Entry>& e, const std::vector<Keyed>& order, bool dupe,
-                  const std::string& out, const std::string& stem) {
+// The check lists or dupe sheets of records sorted by tree and key.
+void write_sheets(Sink* s, const Big<Shown>& e, const char* log, bool dupe, const std::string& out,
+                  const std::string& stem) {
     const std::int64_t n = 8, width = dupe ? 10 : 8;
     std::size_t i = 0;
-    while (i < order.size()) {
-        int band = e[order[i].entry].band;
+    while (i < e.size()) {
+        int band = e[i].band;
         const char* file = open_sheet(s, out, stem, BandTable[band].extension);
         if (dupe) {
             spaces(s, (n / 2 - 3) * 9 + (n % 2 + 1) * 4);
@@ -162,13 +256,12 @@ void write_sheets(Sink* s, const std::vector<Entry>& e, const std::vector<Keyed>
             newline(s), newline(s);
         }
         std::uint64_t total = 0;
-        while (i < order.size() && e[order[i].entry].band == band) {
-            int slot = e[order[i].entry].slot;
+        while (i < e.size() && e[i].band == band) {
+            int slot = e[i].slot;
             std::uint32_t cell = 0;
             std::int64_t pad = 0;
-            for (; i < order.size() && e[order[i].entry].band == band && e[order[i].entry].slot == slot;
-                 ++i, ++cell) {
-                const Entry& x = e[order[i].entry];
+            for (; i < e.size() && e[i].band == band && e[i].slot == slot; ++i, ++cell) {
+                const Shown& x = e[i];
                 if (cell % n == 0) {
                     if (cell != 0) {
                         put(s, "    ", 4);
@@ -182,7 +275,7 @@ void write_sheets(Sink* s, const std::vector<Entry>& e, const std::vector<Keyed>
                     }
                 }
                 spaces(s, pad);
-                put(s, x.call, x.len);
+                put(s, text_of(x, log), x.len);
                 if ((cell + 1) % n != 0) {
                     pad = width - x.len;
                 } else {
@@ -250,8 +343,6 @@ int main(int argc, char** argv) {
     Sink warnings;
     warnings.fd = 2;
     const char said[] = ": \x8F\x64\x95\xA1\x83\x52\x81\x5B\x83\x8B\x83\x54\x83\x43\x83\x93: ";
-    std::vector<Keyed> order;
-    order.reserve(got / 64 + 16);
     if (mode == "veb") {  // every line, remarks first, by call area, prefix and suffix
         // Each record carries its line's place and length: the gathering then reads the line
         // and nothing else.
@@ -259,7 +350,7 @@ int main(int argc, char** argv) {
             std::uint64_t key;
             std::uint32_t at, len;
         };
-        std::vector<Placed> placed, spare;
+        Big<Placed> placed, spare;
         placed.reserve(got / 64 + 16);
         for_each_line([&](const Line& l) {
             if (l.len == 0) return;
@@ -301,78 +392,73 @@ int main(int argc, char** argv) {
         }
     } else if (mode == "torvak" || mode == "meskar") {  // by band, letter, then time or callsign
         bool dupe = mode == "meskar";
-        std::vector<Entry> entries;
-        entries.reserve(got / 64 + 16);
+        Big<Shown> shown;
+        shown.reserve(got / 64 + 16);
         for_each_line([&](const Line& l) {
             if (l.len == 0 || l.text[0] == 'm' || l.text[0] == ';') return;
             if (!dupe && number_at(l, 68) == 0) return;
-            Entry x = entry_of(l);
+            Shown x = shown_of(l, log, std::uint32_t(shown.size()));
             if (!dupe) x.len = x.base;  // the "/" part is not shown
-            std::uint64_t key;
             if (dupe) {
                 char call[256];
-                std::memcpy(call, x.call, x.base);
+                std::memcpy(call, log + x.at, x.base);
                 call[x.base] = '\0';
-                key = text_order_prefix(call, true);
+                x.key = text_order_prefix(call, true);
             } else {
                 std::uint32_t a = std::uint32_t(std::int32_t(number_at(l, 0)));
                 std::uint32_t b = std::uint32_t(std::int32_t(number_at(l, 4)));
                 std::uint32_t c = std::uint32_t(std::int32_t(number_at(l, 8)));
-                key = a * 1000000u + b * 10000u + c;
+                x.key = a * 1000000u + b * 10000u + c;
             }
-            order.push_back({key, std::uint32_t(entries.size())});
-            entries.push_back(x);
+            shown.push_back(x);
         });
-        if (dupe) {  // the callsign's prefix, then the tree above it: stable, so log order within
-            radix_sort(order, 64);
-            for (Keyed& k : order) k.key = std::uint64_t(entries[k.entry].band) << 5 | entries[k.entry].slot;
-            radix_sort(order, 9);
-        } else {  // the tree and the time key in one
-            for (Keyed& k : order)
-                k.key |= (std::uint64_t(entries[k.entry].band) << 5 | entries[k.entry].slot) << 32;
-            radix_sort(order, 41);
-        }
         if (dupe) {  // each repeat warned of once for every earlier entry of its class, in log order
-            std::vector<std::uint32_t> earlier(entries.size(), 0);
-            for (std::size_t i = 1; i < order.size(); ++i) {
-                const Entry &x = entries[order[i].entry], &y = entries[order[i - 1].entry];
-                if (x.band == y.band && x.slot == y.slot && x.base == y.base &&
-                    std::memcmp(x.call, y.call, x.base) == 0)
-                    earlier[order[i].entry] = earlier[order[i - 1].entry] + 1;
+            Big<Shown> by_entry = shown;
+            std::vector<std::uint32_t> earlier(shown.size(), 0);
+            sort_by_tree_and_key(shown);
+            for (std::size_t i = 1; i < shown.size(); ++i) {
+                const Shown &x = shown[i], &y = shown[i - 1];
+                if (x.tree == y.tree && x.base == y.base &&
+                    std::memcmp(base_of(x, log), base_of(y, log), x.base) == 0)
+                    earlier[x.entry] = earlier[y.entry] + 1;
             }
-            for (std::size_t i = 0; i < entries.size(); ++i)
+            for (std::size_t i = 0; i < earlier.size(); ++i)
                 for (std::uint32_t k = 0; k < earlier[i]; ++k) {
                     put(&warnings, "\nmeskar", 7);
                     put(&warnings, said, sizeof said - 1);
-                    put(&warnings, entries[i].call, entries[i].base);
+                    put(&warnings, base_of(by_entry[i], log), by_entry[i].base);
                     put(&warnings, "\n", 1);
                 }
+        } else {
+            sort_by_tree_and_key(shown);
         }
         put(&warnings, "\n", 1);
         drain(&warnings);
-        write_sheets(&sink, entries, order, dupe, out, stem);
+        write_sheets(&sink, shown, log, dupe, out, stem);
     } else if (mode == "fenro") {  // the stations by the number of bands they were worked on
-        std::vector<Entry> entries;
+        Big<Shown> shown;
+        shown.reserve(got / 64 + 16);
         for_each_line([&](const Line& l) {
             if (l.len == 0 || l.text[0] == 'm' || l.text[0] == ';' || number_at(l, 68) == 0) return;
-            Entry x = entry_of(l);
+            Shown x = shown_of(l, log, std::uint32_t(shown.size()));
             char call[256];
-            std::memcpy(call, x.call, x.base);
+            std::memcpy(call, log + x.at, x.base);
             call[x.base] = '\0';
-            order.push_back({std::uint64_t(noascii_class(call)), std::uint32_t(entries.size())});
-            entries.push_back(x);
+            x.key = noascii_class(call);
+            x.tree = 0;
+            x.len = x.base;
+            shown.push_back(x);
         });
-        radix_sort(order, 32);
-        std::vector<std::vector<const Entry*>> lists(BandCount);
+        sort_by_tree_and_key(shown);
+        std::vector<std::vector<const Shown*>> lists(BandCount);
         put(&warnings, "\n", 1);
-        const Entry* station = nullptr;
+        const Shown* station = nullptr;
         std::uint32_t seen = 0;
         int bands = 0;
-        for (const Keyed& k : order) {
-            const Entry& x = entries[k.entry];
+        for (const Shown& x : shown) {
             std::uint32_t bit = 1u << x.band;
             if (station == nullptr || station->base != x.base ||
-                std::memcmp(station->call, x.call, x.base) != 0) {
+                std::memcmp(base_of(*station, log), base_of(x, log), x.base) != 0) {
                 if (bands > 1) lists[bands].push_back(station);
                 station = &x;
                 seen = bit;
@@ -380,7 +466,7 @@ int main(int argc, char** argv) {
             } else if (seen & bit) {
                 put(&warnings, "fenro", 5);
                 put(&warnings, said, sizeof said - 1);
-                put(&warnings, x.call, x.base);
+                put(&warnings, text_of(x, log), x.base);
                 put(&warnings, " (", 2);
                 put_text(&warnings, BandTable[x.band].name);
                 put(&warnings, " MHz)\n", 6);
@@ -400,10 +486,10 @@ int main(int argc, char** argv) {
             newline(&sink);
             std::int64_t pad = 0;
             std::uint32_t cell = 0;
-            for (const Entry* x : lists[count]) {
+            for (const Shown* x : lists[count]) {
                 if (cell % 8 == 0) put(&sink, "    ", 4);
                 spaces(&sink, pad);
-                put(&sink, x->call, x->base);
+                put(&sink, text_of(*x, log), x->base);
                 if (++cell % 8 != 0) {
                     pad = 8 - x->base;
                 } else {
