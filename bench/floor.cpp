@@ -1,7 +1,8 @@
 // floor MODE LOG OUT: the least a program must do for a mode's work on a
 // generated log, as a yardstick for the program itself. It reads the log in
 // one piece, takes the fields the mode needs from each line once, makes each
-// entry's key, radix-sorts the keys with the entries' numbers, and writes
+// entry's key, radix-sorts records that carry what the reports show (dealt by
+// tree, or by the keys' top bits, into parts sorted in the cache), and writes
 // what the mode writes: the sorted log (veb), the check lists (torvak), the
 // dupe sheets and the repeat warnings (meskar), or the multi-band lists
 // (fenro). OUT is "-" (standard output, every report in turn, as the mode
