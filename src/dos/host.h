@@ -29,6 +29,9 @@ bool host_is_regular(int fd);
 /// True when reading `fd` has gone past the file's end as it is now: the file was cut.
 bool host_read_past_end(int fd);
 bool host_is_terminal(int fd);
+/// Writes n bytes to the standard error stream, which only the program's one thread ever
+/// writes: without taking the stream's lock, where the host has such a call.
+void host_stderr_write(const char* text, std::size_t n);
 
 /// At start: every standard descriptor (0, 1, 2) that is closed is opened on the null
 /// device, so that no report can take its place; bit fd of the result says it was closed.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "dos/file_name.h"
@@ -65,6 +66,14 @@ unsigned host_start() {
     }
     std::signal(SIGXFSZ, SIG_IGN);
     return closed;
+}
+
+void host_stderr_write(const char* text, std::size_t n) {
+#if defined(__GLIBC__)
+    fwrite_unlocked(text, 1, n, stderr);
+#else
+    std::fwrite(text, 1, n, stderr);
+#endif
 }
 
 bool host_terminal_utf8() {

@@ -78,6 +78,8 @@ unsigned host_start() {
     return closed;
 }
 
+void host_stderr_write(const char* text, std::size_t n) { std::fwrite(text, 1, n, stderr); }
+
 bool host_terminal_utf8() { return GetConsoleOutputCP() == CP_UTF8; }
 
 const char* dos_last_component(const char* path) {

@@ -356,3 +356,5 @@ void dos_stderr_turn() {
 }
 
 bool dos_terminal_utf8() { return host_terminal_utf8(); }
+
+void dos_stderr_write(const char* text, std::size_t n) { host_stderr_write(text, n); }

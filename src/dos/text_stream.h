@@ -105,6 +105,8 @@ bool dos_stdout_closed();
 /// Standard error is about to be written outside the reading: what standard output holds
 /// goes out first, so that both, sent to one file, keep the order they were written in.
 void dos_stderr_turn();
+/// Writes n bytes to standard error as they stand (a warning put together whole).
+void dos_stderr_write(const char* text, std::size_t n);
 /// How the log is read: ::read, or a stand-in that a test installs.
 extern std::ptrdiff_t (*dos_read)(int fd, void* buf, std::size_t n);
 /// True when the host's terminal convention is UTF-8: the character set of the locale

@@ -201,7 +201,7 @@ static void write_duplicate(bool own_line, const char* call, const char* band) {
         put(" MHz)", 5);
     }
     put("\n", 1);
-    std::fwrite(text, 1, n, stderr);
+    dos_stderr_write(text, n);
 }
 
 void warn_duplicate(const char* call) { write_duplicate(true, call, nullptr); }
