@@ -23,6 +23,7 @@
 #include "run/run.h"
 #include "run/run_state.h"
 #include "store/pool.h"
+#include "store/text_store.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ void fuzz_orders(const std::uint8_t* data, std::size_t size) {
                 for (char ch : c) key = key * 31 + static_cast<unsigned char>(ch);
                 key = std::uint32_t(key);
             } else if (!c.empty() && c[0] != '#') {  // "#": a remark line, no key
-                key = reinterpret_cast<std::uintptr_t>(pool_strdup(c.c_str()));
+                key = store_key_text(c.c_str(), std::strlen(c.c_str()));
             }
             int band = 1 + int(i % 2), slot = 1 + int(c.size() % 3);
             if (pass == 0)

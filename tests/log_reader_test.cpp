@@ -33,9 +33,9 @@ struct Walk {
 
 void note(const IndexNode* node, void* context) {
     auto* w = static_cast<Walk*>(context);
-    std::string key = has_option(opt::CALLORDER)
-                          ? (node->key ? reinterpret_cast<const char*>(node->key) : "<remark>")
-                          : std::to_string(node->key);
+    KeyRoom room;
+    std::string key = has_option(opt::CALLORDER) ? (node->key ? key_text(node->key, &room) : "<remark>")
+                                                 : std::to_string(node->key);
     std::string value = has_option(opt::MULTIQSO) && node->key != 0 ? std::to_string(node->value)
                                                                     : std::string(fetch_text(node->value));
     w->out->push_back({w->band, w->slot, key, value});

@@ -4,6 +4,7 @@
 #include "run/messages.h"
 #include "run/run_state.h"
 #include "store/pool.h"
+#include "store/text_store.h"
 
 static IndexNode** reference_root(int band, int slot) {
     if (has_option(opt::NOLAST)) return &run.index[band][0];
@@ -16,11 +17,12 @@ void reference_insert_entry(int band, int slot, std::uintptr_t key, std::uintptr
     if (node == nullptr) fail_memory();
     *node = IndexNode{key, value, nullptr, nullptr};
     bool warn = has_option(opt::CALLORDER) && (run.options & (opt::NOWARN | opt::MULTIQSO)) == 0 && key != 0;
-    const char* call = reinterpret_cast<const char*>(key);
+    KeyRoom room, at_room;
+    const char* call = key_text(key, &room);
     IndexNode** link = reference_root(band, slot);
     while (IndexNode* at = *link) {
         if (has_option(opt::CALLORDER)) {
-            std::int16_t c = compare_calls(call, reinterpret_cast<const char*>(at->key));
+            std::int16_t c = compare_calls(call, key_text(at->key, &at_room));
             if (c == 0 && warn) warn_duplicate(call);
             link = c < 0 ? &at->left : &at->right;
         } else {

@@ -14,6 +14,7 @@
 #include "reference_index.h"
 #include "run/run_state.h"
 #include "store/pool.h"
+#include "store/text_store.h"
 
 struct IndexTest : testing::Test {
     void SetUp() override {
@@ -29,9 +30,8 @@ struct IndexTest : testing::Test {
 // batch, crowded buckets, chains sorted by insertion, short repeat slots turning long.
 constexpr IndexLimits SmallLimits = {64, 16, 2, 3, 16};
 
-static std::uintptr_t call_key(const char* call) {
-    return reinterpret_cast<std::uintptr_t>(pool_strdup(call));
-}
+// A key as the reader makes it: a callsign of up to 7 characters held in the key itself.
+static std::uintptr_t call_key(const char* call) { return store_key_text(call, std::strlen(call)); }
 
 static void collect(const IndexNode* node, void* context) {
     static_cast<std::vector<std::uintptr_t>*>(context)->push_back(node->value);

@@ -277,10 +277,15 @@ static Shower shower(IndexVisit visit, void* context) {
     return {visit, context, calls, texts, texts && run.walk_reads == WalkReads::LongTexts};
 }
 
+// Asks memory for a key's callsign, when the key does not hold it itself.
+static void ask_for_key(TextRef key) {
+    if (!text_in_ref(key)) __builtin_prefetch(reinterpret_cast<const void*>(key));
+}
+
 static void ask_for_reads(const Shower& s, const IndexNode* n) {
     if (s.texts && !text_in_ref(n->value)) __builtin_prefetch(reinterpret_cast<const void*>(n->value));
     if (s.long_texts) __builtin_prefetch(reinterpret_cast<const void*>(n->value + 64));
-    if (s.calls) __builtin_prefetch(reinterpret_cast<const void*>(n->key));
+    if (s.calls) __builtin_prefetch(reinterpret_cast<const void*>(n->key));  // harmless on a held text
 }
 
 // Shows the sorted entries of a room: each node is asked for LookAhead entries ahead,
@@ -462,18 +467,24 @@ static std::uint64_t next_eight(const char* s, std::size_t n, bool from_right, b
 static RunText*& run_texts = run.index_state.order.run_texts;  // grown as runs need
 static std::size_t& run_room = run.index_state.order.run_room;
 
-template <typename R, typename CallOf>
-static void sort_run_by_texts(R* first, R* last, R* spare, CallOf call_of) {
+// `key_of` gives each record's key (0 for a remark line); a key that holds its callsign
+// has it copied out into a room of its own for the run, which stays where it is while the
+// run's texts are sorted.
+template <typename R, typename KeyOf>
+static void sort_run_by_texts(R* first, R* last, R* spare, KeyOf key_of) {
     auto n = std::size_t(last - first);
     if (n > run_room) {
         dos_heap_free(run_texts);
         run_room = std::max(n, 2 * run_room);
-        run_texts = static_cast<RunText*>(dos_heap_alloc(2 * run_room * sizeof(RunText)));
+        run_texts = static_cast<RunText*>(
+            dos_heap_alloc(2 * run_room * sizeof(RunText) + run_room * sizeof(KeyRoom)));
         if (run_texts == nullptr) fail_memory();
     }
+    auto* rooms = reinterpret_cast<KeyRoom*>(run_texts + 2 * run_room);
     bool from_right = has_option(opt::CALLRIGHT), all_simple = true;
     for (std::size_t i = 0; i < n; ++i) {
-        const char* call = call_of(first[i]);
+        TextRef key = key_of(first[i]);
+        const char* call = key != 0 ? key_text(key, &rooms[i]) : nullptr;
         std::size_t length = call != nullptr ? std::strlen(call) : 0;
         bool simple = false;
         std::uint64_t next = call != nullptr ? next_eight(call, length, from_right, &simple) : 0;
@@ -491,13 +502,13 @@ static void sort_run_by_texts(R* first, R* last, R* spare, CallOf call_of) {
     std::copy(spare, spare + n, first);
 }
 
-template <typename R, typename Before, typename CallOf>
-static void order_equal_prefixes(R* first, R* last, R* spare, Before before, CallOf call_of) {
+template <typename R, typename Before, typename KeyOf>
+static void order_equal_prefixes(R* first, R* last, R* spare, Before before, KeyOf key_of) {
     for (R* run_start = first; run_start < last;) {
         R* run_end = run_start + 1;
         while (run_end < last && run_end->order == run_start->order) ++run_end;
         if (run_end - run_start > 1 && !std::is_sorted(run_start, run_end, before))
-            sort_run_by_texts(run_start, run_end, spare, call_of);
+            sort_run_by_texts(run_start, run_end, spare, key_of);
         run_start = run_end;
     }
 }
@@ -506,7 +517,13 @@ struct TextEntry {
     std::uint64_t order;  // the text order's prefix
     std::uintptr_t node;  // the node's address; bit 0: the prefix is the whole callsign
 };
-static const char* call_of(const TextEntry& e) { return reinterpret_cast<const char*>(node_of(e)->key); }
+static TextRef key_of(const TextEntry& e) { return node_of(e)->key; }
+
+// The text order of two keys that are not remark lines.
+static bool call_before(TextRef a, TextRef b) {
+    KeyRoom ra, rb;
+    return compare_calls(key_text(a, &ra), key_text(b, &rb)) < 0;
+}
 
 // A large tree in a text order is linked up in its order where it lies, each node's
 // `left` pointed at the node LookAhead places further on, so that the walk can ask for
@@ -550,19 +567,20 @@ static void order_by_text(int band, int slot, const TreeStats* st) {
     IndexNode* const* blocks = tree_blocks(band, slot);
     for (std::uint32_t i = 0; i < count; ++i) {
         IndexNode* n = tree_entry(blocks, i);
-        if (i + 8 < count) __builtin_prefetch(reinterpret_cast<const void*>(tree_entry(blocks, i + 8)->key));
+        if (i + 8 < count) ask_for_key(tree_entry(blocks, i + 8)->key);
         bool whole = false;
-        std::uint64_t prefix = text_order_prefix(reinterpret_cast<const char*>(n->key), from_right, &whole);
+        KeyRoom room;
+        std::uint64_t prefix = text_order_prefix(key_text(n->key, &room), from_right, &whole);
         entries[i] = {prefix, reinterpret_cast<std::uintptr_t>(n) | std::uintptr_t(whole)};
     }
     auto before = [](const TextEntry& a, const TextEntry& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.node & b.node & 1) return false;  // the same callsign: no text to read
-        return compare_calls(call_of(a), call_of(b)) < 0;
+        return call_before(key_of(a), key_of(b));
     };
     if (!std::is_sorted(entries, entries + count, before)) {
         radix_by_prefix(entries, entries + count, count);
-        order_equal_prefixes(entries, entries + count, entries + count, before, call_of);
+        order_equal_prefixes(entries, entries + count, entries + count, before, key_of);
     }
     Linker l{&run.index[band][slot], {}, 0};
     for (std::uint32_t i = 0; i < count; ++i) link_next(&l, node_of(entries[i]));
@@ -607,11 +625,11 @@ static void gather(bool by_text) {
         std::uint32_t count = members[j].count;
         for (std::uint32_t i = 0; i < count; ++i) {
             IndexNode* n = tree_entry(blocks, i);
-            if (texts && i + Ahead < count)
-                __builtin_prefetch(reinterpret_cast<const void*>(tree_entry(blocks, i + Ahead)->key));
-            const char* call = reinterpret_cast<const char*>(n->key);
+            if (texts && i + Ahead < count) ask_for_key(tree_entry(blocks, i + Ahead)->key);
             bool whole = false;
-            std::uint64_t order = by_text ? text_order_prefix(call, from_right, &whole) : integer_key(n->key);
+            KeyRoom room;
+            std::uint64_t order = by_text ? text_order_prefix(key_text(n->key, &room), from_right, &whole)
+                                          : integer_key(n->key);
             *to++ = {order, n->key, n->value, reinterpret_cast<std::uintptr_t>(n) | std::uintptr_t(whole)};
         }
     }
@@ -655,7 +673,7 @@ full:
     auto by_call = [](const Record& a, const Record& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.node & b.node & 1) return false;  // the same callsign
-        return compare_calls(reinterpret_cast<const char*>(a.key), reinterpret_cast<const char*>(b.key)) < 0;
+        return call_before(a.key, b.key);
     };
     if (by_text) {
         for (int j = 0; j < member_count; ++j) {
@@ -663,8 +681,7 @@ full:
             Record* last = first + members[j].count;
             if (std::is_sorted(first, last, by_call)) continue;
             radix_by_prefix(first, spare, members[j].count);
-            order_equal_prefixes(first, last, spare, by_call,
-                                 [](const Record& r) { return reinterpret_cast<const char*>(r.key); });
+            order_equal_prefixes(first, last, spare, by_call, [](const Record& r) { return r.key; });
         }
     } else if (!sorted) {
         radix_batch(used);

@@ -137,9 +137,7 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
                 key = value;  // the pooled text is the base callsign itself: one copy serves both
             } else {
                 word[base] = '\0';
-                char* copy = pool_copy(word, base);
-                if (copy == nullptr) fail_memory();
-                key = reinterpret_cast<std::uintptr_t>(copy);
+                key = store_key_text(word, base);
             }
         } else {
             key = time_key(line, len);

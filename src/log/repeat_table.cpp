@@ -29,6 +29,7 @@
 #include "log/index_internal.h"
 #include "run/messages.h"
 #include "run/run_state.h"
+#include "store/text_store.h"
 
 using Slot = std::uint64_t;  // 0: a free slot
 static constexpr Slot Low56 = (Slot(1) << 56) - 1;
@@ -37,7 +38,8 @@ static constexpr Slot OneMore = Slot(1) << 56;  // one more entry in a short slo
 static constexpr std::int8_t Hashed = 2;  // a RepeatTable's direction once it has its table
 static auto& tables = run.index_state.tables;
 
-static const char* key_of(const IndexNode* n) { return reinterpret_cast<const char*>(n->key); }
+// A key's callsign; one that the key holds itself is copied into `room`.
+static const char* key_of(const IndexNode* n, KeyRoom* room) { return key_text(n->key, room); }
 
 // A callsign's class as the table sees it: its short form, when it has one, and a hash,
 // the same whichever form the class's slot has.
@@ -109,7 +111,8 @@ static std::uint64_t hash_of_slot(int tree, Slot s, std::uint32_t capacity) {
     if (is_short(s)) return mix(s & Low56);
     if (capacity <= index_limits.tag_slots)
         return tag_in(s) << 8;  // the tag's 24 bits back at the hash's top
-    return class_key(key_of(entry_of(tree, entry_in(s)))).hash;
+    KeyRoom room;
+    return class_key(key_of(entry_of(tree, entry_in(s)), &room)).hash;
 }
 
 static void grow(RepeatTable* t, int tree) {
@@ -145,7 +148,8 @@ static void build_table(RepeatTable* t, int tree, std::uint32_t filed) {
         IndexNode* n = entry_of(tree, i);
         if (n->key == 0 || !link_in_state(n)) continue;
         if ((t->used + 1) * 4 > t->capacity * 3) grow(t, tree);
-        ClassKey c = class_key(key_of(n));
+        KeyRoom room;
+        ClassKey c = class_key(key_of(n, &room));
         place(t->slots, t->capacity, c.hash, new_slot(c, n, i, link_count(n)));
         ++t->used;
     }
@@ -155,7 +159,8 @@ static void build_table(RepeatTable* t, int tree, std::uint32_t filed) {
 // While the keys of a tree run one way: the count, or -1 once they have turned back.
 static std::int64_t count_in_run(RepeatTable* t, IndexNode* node) {
     if (t->last != nullptr) {
-        int c = order_of(key_of(node), key_of(t->last));
+        KeyRoom a, b;
+        int c = order_of(key_of(node, &a), key_of(t->last, &b));
         if (c == 0) {
             t->last = node;
             std::uint32_t earlier = link_count(t->first);
@@ -179,7 +184,8 @@ std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {
         build_table(t, tree, entry);
     }
     if ((t->used + 1) * 4 > t->capacity * 3) grow(t, tree);
-    const char* call = key_of(node);
+    KeyRoom room, holder_room;
+    const char* call = key_of(node, &room);
     ClassKey c = class_key(call);
     std::uint32_t at = probe_start(c.hash, t->capacity);
     for (; t->slots[at] != 0; at = probe_next(at, t->capacity)) {
@@ -193,7 +199,7 @@ std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {
         }
         if (tag_in(s) != hash_tag(c.hash)) continue;
         IndexNode* holder = entry_of(tree, entry_in(s));
-        if (order_of(key_of(holder), call) != 0) continue;
+        if (order_of(key_of(holder, &holder_room), call) != 0) continue;
         std::uint32_t earlier = link_count(holder);
         set_link_count(holder, earlier + 1);
         return earlier;

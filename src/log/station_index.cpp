@@ -12,6 +12,7 @@
 #include "run/messages.h"
 #include "run/run_state.h"
 #include "store/pool.h"
+#include "store/text_store.h"
 
 IndexNode BandMarker;
 IndexLimits index_limits = DefaultIndexLimits;
@@ -49,7 +50,8 @@ const TreeStats* tree_stats(int band, int slot) { return &stats[band][slot]; }
 std::uint64_t integer_key(std::uintptr_t key) {
     if (!has_option(opt::CALLORDER)) return std::uint32_t(key);
     if (key == 0) return 0;
-    return std::uint64_t(noascii_class(reinterpret_cast<const char*>(key))) + 1;
+    KeyRoom room;
+    return std::uint64_t(noascii_class(key_text(key, &room))) + 1;
 }
 
 // Keeps a tree's statistics as entries arrive, while each is at hand.
@@ -107,7 +109,8 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
     IndexNode* node = next_tree_node(&node_blocks[band][slot], stats[band][slot].count++);
     *node = IndexNode{key, value, nullptr, nullptr};
     if (warnings_on() && key != 0) {  // two remark lines never warn
-        const char* call = reinterpret_cast<const char*>(key);
+        KeyRoom room;
+        const char* call = key_text(key, &room);
         std::uint32_t entry = stats[band][slot].count - 1;
         for (std::uint32_t k = count_repeats(tree_number(band, slot), entry, node); k > 0; --k)
             warn_duplicate(call);

@@ -19,8 +19,10 @@
 
 #include "log/bands.h"
 
-/// One filed log line. `key` is a pooled callsign under CALLORDER (null for a remark
-/// line), otherwise the time key; `value` is a TextRef, or the band index under MULTIQSO.
+/// One filed log line. `key` is a callsign under CALLORDER (null for a remark line), held
+/// in the key itself when it has at most 7 characters and otherwise pooled (key_text in
+/// store/text_store.h reads it), or else the time key; `value` is a TextRef, or the band
+/// index under MULTIQSO.
 /// `left` is the index's own (index_internal.h); `right` links a tree's chain.
 struct IndexNode {
     std::uintptr_t key;

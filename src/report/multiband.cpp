@@ -12,7 +12,7 @@
 #include "run/run_state.h"
 #include "store/pool.h"
 
-void append_multiband(int count, const char* call) {
+void append_multiband(int count, TextRef call) {
     auto* e = static_cast<MultiBandEntry*>(pool_alloc(sizeof(MultiBandEntry)));
     if (e == nullptr) fail_memory();
     e->call = call;
@@ -26,12 +26,13 @@ void append_multiband(int count, const char* call) {
 
 static void gather(const IndexNode* node, void*) {
     if (node->key == 0) return;  // a remark line: no station, no band
-    const char* call = reinterpret_cast<const char*>(node->key);
+    KeyRoom room, station_room;
+    const char* call = key_text(node->key, &room);
     std::uint32_t bit = std::uint32_t(1) << (node->value & 0x1F);
     int band = int(node->value & 0xFF);
-    if (run.mb_call == nullptr || std::strcmp(call, run.mb_call) != 0) {  // a station's first contact
+    if (run.mb_call == 0 || std::strcmp(call, key_text(run.mb_call, &station_room)) != 0) {  // a new station
         if (run.mb_bands > 1) append_multiband(run.mb_bands, run.mb_call);
-        run.mb_call = call;
+        run.mb_call = node->key;
         run.mb_seen = bit;
         run.mb_bands = 1;
     } else if (run.mb_seen & bit) {
@@ -53,8 +54,11 @@ static void write_list(TextOut* out, int count) {
     put_text(out, heading);
     std::uint32_t n = std::uint32_t(run.per_line), i = 0;
     std::int64_t pad = 0;
-    for (const MultiBandEntry* e = run.mb_head[count]; e != nullptr; e = e->next, ++i)
-        put_cell(out, i, n, run.cell_width, "    ", 4, e->call, std::strlen(e->call), &pad);
+    for (const MultiBandEntry* e = run.mb_head[count]; e != nullptr; e = e->next, ++i) {
+        KeyRoom room;
+        const char* call = key_text(e->call, &room);
+        put_cell(out, i, n, run.cell_width, "    ", 4, call, std::strlen(call), &pad);
+    }
     if (i % n != 0) put(out, "\n", 1);
     put(out, "\n", 1);
 }

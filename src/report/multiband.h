@@ -5,9 +5,10 @@
 #include <cstdint>
 
 #include "run/run_state.h"
+#include "store/text_store.h"
 
 struct MultiBandEntry {
-    const char* call;  // the index key itself, not a copy
+    TextRef call;  // the index key itself (store/text_store.h), not a copy
     MultiBandEntry* next;
 };
 
@@ -17,4 +18,4 @@ void write_multiband_report();
 /// Feeds every entry of band 0, in order, to the gathering of bands.
 void collect_multiband();
 /// Puts a station at the end of the list of stations worked on `count` bands.
-void append_multiband(int count, const char* call);
+void append_multiband(int count, TextRef call);

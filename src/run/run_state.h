@@ -74,9 +74,9 @@ struct RunState {
 
     MultiBandEntry* mb_head[BandCount];
     MultiBandEntry* mb_tail[BandCount];
-    const char* mb_call;    // the station being gathered; null before the first
-    std::uint32_t mb_seen;  // bit b: band b seen for it
-    std::int16_t mb_bands;  // how many
+    std::uintptr_t mb_call;  // the key of the station being gathered; 0 before the first
+    std::uint32_t mb_seen;   // bit b: band b seen for it
+    std::int16_t mb_bands;   // how many
 
     PoolState pool;
 

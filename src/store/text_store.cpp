@@ -21,11 +21,22 @@ TextRef store_text(const char* text, std::size_t n) {
 static constexpr std::size_t RefTextMax = sizeof(TextRef) - 1;
 static_assert(RefTextMax <= 7, "the length fits its three bits");
 
-TextRef store_shown_text(const char* text, std::size_t n) {
-    if (run.ems_pages != 0 || n > RefTextMax) return store_text(text, n);
+static TextRef text_ref(const char* text, std::size_t n) {
     TextRef ref = 1 | TextRef(n) << 1;
     for (std::size_t i = 0; i < n; ++i) ref |= TextRef(static_cast<unsigned char>(text[i])) << (8 * (i + 1));
     return ref;
+}
+
+TextRef store_shown_text(const char* text, std::size_t n) {
+    if (run.ems_pages != 0 || n > RefTextMax) return store_text(text, n);
+    return text_ref(text, n);
+}
+
+TextRef store_key_text(const char* text, std::size_t n) {
+    if (n <= RefTextMax) return text_ref(text, n);
+    char* copy = pool_copy(text, n);
+    if (copy == nullptr) fail_memory();
+    return reinterpret_cast<TextRef>(copy);
 }
 
 const char* fetch_text(TextRef ref) {

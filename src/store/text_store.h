@@ -23,6 +23,21 @@ TextRef store_shown_text(const char* text, std::size_t n);
 /// Whether a reference of texts held in place holds its text itself: there is then no text
 /// to ask memory for.
 inline bool text_in_ref(TextRef ref) { return (ref & 1) != 0; }
+/// A callsign kept as a key (CALLORDER): held in the reference itself when it has at most 7
+/// bytes, otherwise pooled, the reference its address. Keys are read where they lie, so
+/// they never go to expanded memory. Never refuses: a key that cannot be stored ends the run.
+TextRef store_key_text(const char* text, std::size_t n);
+/// Room for the text of a key that holds it: 7 bytes and the terminating zero.
+struct KeyRoom {
+    char text[8];
+};
+/// The text of a key: where it lies, or, for a key that holds its text, a copy in `room`.
+inline const char* key_text(TextRef key, KeyRoom* room) {
+    if (!text_in_ref(key)) return reinterpret_cast<const char*>(key);
+    for (int i = 0; i < 7; ++i) room->text[i] = char(std::uint64_t(key) >> (8 * (i + 1)));  // zeros after it
+    room->text[7] = '\0';
+    return room->text;
+}
 /// The text stored under `ref`. Read only; valid until the next fetch_text.
 const char* fetch_text(TextRef ref);
 /// True when the texts are held in conventional memory, where a reference is the address
