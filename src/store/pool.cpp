@@ -31,8 +31,6 @@ void* pool_alloc(std::uint16_t size) {
 
 void* pool_block() { return dos_heap_block(PoolBlock); }
 
-char* pool_strdup(const char* text) { return pool_copy(text, std::strlen(text)); }
-
 char* pool_copy(const char* text, std::size_t n) {
     if (n >= PoolBlock) return nullptr;
     char* copy = static_cast<char*>(pool_alloc(std::uint16_t(n + 1)));

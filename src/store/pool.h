@@ -21,7 +21,5 @@ void* pool_alloc(std::uint16_t size);
 /// A block of its own, apart from the current one, for records that are kept together;
 /// null when the heap refuses it.
 void* pool_block();
-/// A pooled copy of `text` with its terminating zero; null when refused.
-char* pool_strdup(const char* text);
 /// A pooled copy of the n bytes at `text`, a zero after them; null when refused.
 char* pool_copy(const char* text, std::size_t n);
