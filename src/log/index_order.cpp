@@ -282,11 +282,15 @@ static void ask_for_key(TextRef key) {
     if (!text_in_ref(key)) __builtin_prefetch(reinterpret_cast<const void*>(key));
 }
 
-static void ask_for_reads(const Shower& s, const IndexNode* n) {
-    if (s.texts && !text_in_ref(n->value)) __builtin_prefetch(reinterpret_cast<const void*>(n->value));
-    if (s.long_texts) __builtin_prefetch(reinterpret_cast<const void*>(n->value + 64));
-    if (s.calls) __builtin_prefetch(reinterpret_cast<const void*>(n->key));  // harmless on a held text
+// Asks memory for what the visit will read of the entry of `key` and `value`. A key that
+// holds its callsign is asked for all the same: a prefetch of no address never faults,
+// and with the check of ask_for_key here the compiled walks lost their prefetches.
+static void ask_for_reads(const Shower& s, TextRef key, TextRef value) {
+    if (s.texts && !text_in_ref(value)) __builtin_prefetch(reinterpret_cast<const void*>(value));
+    if (s.long_texts) __builtin_prefetch(reinterpret_cast<const void*>(value + 64));
+    if (s.calls) __builtin_prefetch(reinterpret_cast<const void*>(key));
 }
+static void ask_for_reads(const Shower& s, const IndexNode* n) { ask_for_reads(s, n->key, n->value); }
 
 // Shows the sorted entries of a room: each node is asked for LookAhead entries ahead,
 // and what the visit reads of it half as far ahead, once the node is at hand.
@@ -694,9 +698,9 @@ void walk_tree(int band, int slot, void (*visit)(const IndexNode*, void*), void*
             if (members[j].band != band || members[j].slot != slot) continue;
             const Record* first = batch + members[j].first;
             const Record* last = first + members[j].count;
+            Shower s = shower(visit, context);
             for (const Record* r = first; r != last; ++r) {
-                if (last - r > 64 && !text_in_ref(r[64].value))
-                    __builtin_prefetch(reinterpret_cast<const void*>(r[64].value));
+                if (last - r > 64) ask_for_reads(s, r[64].key, r[64].value);
                 IndexNode shown{r->key, r->value, nullptr, nullptr};
                 visit(&shown, context);
             }

@@ -7,11 +7,10 @@
 // of at most 7 characters, or any NOASCII class, fits in the slot's low 56
 // bits exactly, and the top byte counts its entries so far (1 to 255). A
 // repeat of a short class then costs the one cache line of its slot. Any
-// other class (a longer
-// callsign, or a class past 255 entries) is long: the slot holds the number
-// of one of its entries in the tree and 24 bits of its hash, the top byte 0,
-// and that entry's `left` link holds the count; its text is compared to tell
-// the class. One table a tree keeps each table small and its growth cheap.
+// other class (a longer callsign, or a class past 255 entries) is long: the
+// slot holds the number of one of its entries in the tree and 24 bits of its
+// hash, the top byte 0, and that entry's `left` link holds the count; its text
+// is compared to tell the class. One table a tree keeps each table small and its growth cheap.
 //
 // Many logs arrive sorted by callsign, or against it, and then every class of
 // a tree is one run of entries: while a tree's keys only ever rise (or only

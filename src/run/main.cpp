@@ -2,6 +2,5 @@
 // of an amateur-radio contest log. Installed under the names TORVAK, MESKAR,
 // VEB and FENRO, it takes its default mode from the name it was called by.
 #include "run/run.h"
-#include "run/run_state.h"
 
 int main(int argc, char** argv) { return torvak_main(argc, argv); }

@@ -121,8 +121,7 @@ static void verify_record(TextRef ref, const char* text, std::uint8_t len) {
     if (!ok) std::fprintf(stderr, "EMS Error at %lu\n", static_cast<unsigned long>(ref));
 }
 
-TextRef ems_store_text(const char* text) {
-    std::size_t n = std::strlen(text);
+TextRef ems_store_text(const char* text, std::size_t n) {
     std::uint8_t len = n > 255 ? 255 : std::uint8_t(n);
     TextRef ref = run.ems_write_pos;
     run.ems_area.offset = run.ems_write_pos;

@@ -35,6 +35,6 @@ void ems_setup();
 /// Gives the area back at the normal end of a run; a failure is ignored.
 void ems_teardown();
 /// Stores a text as a record of the area; ends the run when the area cannot take it.
-TextRef ems_store_text(const char* text);
+TextRef ems_store_text(const char* text, std::size_t n);
 /// Reads a record back into fetch_buffer; ends the run when the area cannot give it.
 const char* ems_fetch_text(TextRef ref);

@@ -10,7 +10,7 @@
 TextRef store_text(const char* text) { return store_text(text, std::strlen(text)); }
 
 TextRef store_text(const char* text, std::size_t n) {
-    if (run.ems_pages != 0) return ems_store_text(text);
+    if (run.ems_pages != 0) return ems_store_text(text, n);
     char* copy = pool_copy(text, n);  // a log's texts are at most 255 bytes
     if (copy == nullptr) fail_memory();
     return reinterpret_cast<TextRef>(copy);
