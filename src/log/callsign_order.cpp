@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "run/run_state.h"
+#include "store/text_store.h"
 
 // The byte as a signed 8-bit value, whatever the host's char: 0x80-0xFF count as -128 to -1.
 static std::int16_t ch(char c) { return std::int8_t(static_cast<unsigned char>(c)); }
@@ -73,20 +74,32 @@ std::uint32_t noascii_class(const char* s) {
 
 // Each character as its signed value plus 128, so 0x80 maps to 0 and 0x7F to 255; the end
 // of the text pads with 0, which never sorts a longer text before its own beginning.
-std::uint64_t text_order_prefix(const char* s, bool from_right, bool* whole) {
-    bool exact = s != nullptr;
-    if (s == nullptr) {
-        if (whole != nullptr) *whole = false;
-        return 0;
-    }
-    std::size_t n = std::strlen(s);
+// `at(i)` is the text's byte i of n.
+template <typename At>
+static std::uint64_t order_prefix(std::size_t n, At at, bool from_right, bool* whole) {
+    bool exact = true;
     std::uint64_t p = 0;
     for (std::size_t i = 0; i < 8; ++i) {
         std::uint64_t c = 0;
-        if (i < n) c = static_cast<unsigned char>(s[from_right ? n - 1 - i : i]) ^ 0x80u;
+        if (i < n) c = at(from_right ? n - 1 - i : i) ^ 0x80u;
         exact = exact && (i >= n || c != 0);
         p = p << 8 | c;
     }
     if (whole != nullptr) *whole = exact && n < 8;
     return p;
+}
+
+std::uint64_t text_order_prefix(const char* s, bool from_right, bool* whole) {
+    if (s == nullptr) {
+        if (whole != nullptr) *whole = false;
+        return 0;
+    }
+    auto at = [s](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(s[i])); };
+    return order_prefix(std::strlen(s), at, from_right, whole);
+}
+
+std::uint64_t key_order_prefix(TextRef key, bool from_right, bool* whole) {
+    if (!text_in_ref(key)) return text_order_prefix(reinterpret_cast<const char*>(key), from_right, whole);
+    auto at = [key](std::size_t i) { return (std::uint64_t(key) >> (8 * (i + 1))) & 0xFF; };
+    return order_prefix(held_length(key), at, from_right, whole);
 }

@@ -31,3 +31,6 @@ std::uint32_t noascii_class(const char* s);
 /// `whole`, when given, is set when the prefix stands for the callsign itself (fewer than
 /// eight characters, none of them 0x80): two such callsigns with equal prefixes are equal.
 std::uint64_t text_order_prefix(const char* s, bool from_right, bool* whole = nullptr);
+/// The same for a key's callsign (0: a remark line), read from the key itself when it
+/// holds it.
+std::uint64_t key_order_prefix(std::uintptr_t key, bool from_right, bool* whole = nullptr);

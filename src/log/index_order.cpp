@@ -488,8 +488,8 @@ static void sort_run_by_texts(R* first, R* last, R* spare, KeyOf key_of) {
     bool from_right = has_option(opt::CALLRIGHT), all_simple = true;
     for (std::size_t i = 0; i < n; ++i) {
         TextRef key = key_of(first[i]);
-        const char* call = key != 0 ? key_text(key, &rooms[i]) : nullptr;
-        std::size_t length = call != nullptr ? std::strlen(call) : 0;
+        std::size_t length = 0;
+        const char* call = key != 0 ? key_text(key, &rooms[i], &length) : nullptr;
         bool simple = false;
         std::uint64_t next = call != nullptr ? next_eight(call, length, from_right, &simple) : 0;
         all_simple = all_simple && simple && call != nullptr;
@@ -573,8 +573,7 @@ static void order_by_text(int band, int slot, const TreeStats* st) {
         IndexNode* n = tree_entry(blocks, i);
         if (i + 8 < count) ask_for_key(tree_entry(blocks, i + 8)->key);
         bool whole = false;
-        KeyRoom room;
-        std::uint64_t prefix = text_order_prefix(key_text(n->key, &room), from_right, &whole);
+        std::uint64_t prefix = key_order_prefix(n->key, from_right, &whole);
         entries[i] = {prefix, reinterpret_cast<std::uintptr_t>(n) | std::uintptr_t(whole)};
     }
     auto before = [](const TextEntry& a, const TextEntry& b) {
@@ -631,9 +630,8 @@ static void gather(bool by_text) {
             IndexNode* n = tree_entry(blocks, i);
             if (texts && i + Ahead < count) ask_for_key(tree_entry(blocks, i + Ahead)->key);
             bool whole = false;
-            KeyRoom room;
-            std::uint64_t order = by_text ? text_order_prefix(key_text(n->key, &room), from_right, &whole)
-                                          : integer_key(n->key);
+            std::uint64_t order =
+                by_text ? key_order_prefix(n->key, from_right, &whole) : integer_key(n->key);
             *to++ = {order, n->key, n->value, reinterpret_cast<std::uintptr_t>(n) | std::uintptr_t(whole)};
         }
     }

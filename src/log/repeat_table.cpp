@@ -37,9 +37,6 @@ static constexpr Slot OneMore = Slot(1) << 56;  // one more entry in a short slo
 static constexpr std::int8_t Hashed = 2;  // a RepeatTable's direction once it has its table
 static auto& tables = run.index_state.tables;
 
-// A key's callsign; one that the key holds itself is copied into `room`.
-static const char* key_of(const IndexNode* n, KeyRoom* room) { return key_text(n->key, room); }
-
 // A callsign's class as the table sees it: its short form, when it has one, and a hash,
 // the same whichever form the class's slot has.
 struct ClassKey {
@@ -68,6 +65,15 @@ static ClassKey class_key(const char* call) {
     std::uint64_t h = 0xCBF29CE484222325u;
     for (const char* p = call; *p != '\0'; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 0x100000001B3u;
     return {false, 0, mix(h)};
+}
+
+// The class of a key: one that holds its callsign holds its short form too.
+static ClassKey class_key(TextRef key, KeyRoom* room) {
+    if (text_in_ref(key) && !has_option(opt::NOASCII)) {
+        Slot k = std::uint64_t(key) >> 8;  // the callsign's bytes, the first lowest, as above
+        return {true, k, mix(k)};
+    }
+    return class_key(key_text(key, room));
 }
 
 static bool is_short(Slot s) { return s >= OneMore; }
@@ -104,6 +110,16 @@ static int order_of(const char* a, const char* b) {
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
+// The same order for two keys; two that hold their callsigns compare without copying them.
+static int order_of_keys(TextRef a, TextRef b) {
+    if (text_in_ref(a) && text_in_ref(b) && !has_option(opt::NOASCII)) {
+        std::uint64_t x = held_key_rank(a), y = held_key_rank(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    KeyRoom ra, rb;
+    return order_of(key_text(a, &ra), key_text(b, &rb));
+}
+
 // The hash of the class that a slot of tree `tree` holds, as far as a table of `capacity`
 // slots places it: for a long slot in a table of up to tag_slots (2^24), the bits of its tag.
 static std::uint64_t hash_of_slot(int tree, Slot s, std::uint32_t capacity) {
@@ -111,7 +127,7 @@ static std::uint64_t hash_of_slot(int tree, Slot s, std::uint32_t capacity) {
     if (capacity <= index_limits.tag_slots)
         return tag_in(s) << 8;  // the tag's 24 bits back at the hash's top
     KeyRoom room;
-    return class_key(key_of(entry_of(tree, entry_in(s)), &room)).hash;
+    return class_key(entry_of(tree, entry_in(s))->key, &room).hash;
 }
 
 static void grow(RepeatTable* t, int tree) {
@@ -148,7 +164,7 @@ static void build_table(RepeatTable* t, int tree, std::uint32_t filed) {
         if (n->key == 0 || !link_in_state(n)) continue;
         if ((t->used + 1) * 4 > t->capacity * 3) grow(t, tree);
         KeyRoom room;
-        ClassKey c = class_key(key_of(n, &room));
+        ClassKey c = class_key(n->key, &room);
         place(t->slots, t->capacity, c.hash, new_slot(c, n, i, link_count(n)));
         ++t->used;
     }
@@ -158,8 +174,7 @@ static void build_table(RepeatTable* t, int tree, std::uint32_t filed) {
 // While the keys of a tree run one way: the count, or -1 once they have turned back.
 static std::int64_t count_in_run(RepeatTable* t, IndexNode* node) {
     if (t->last != nullptr) {
-        KeyRoom a, b;
-        int c = order_of(key_of(node, &a), key_of(t->last, &b));
+        int c = order_of_keys(node->key, t->last->key);
         if (c == 0) {
             t->last = node;
             std::uint32_t earlier = link_count(t->first);
@@ -183,9 +198,8 @@ std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {
         build_table(t, tree, entry);
     }
     if ((t->used + 1) * 4 > t->capacity * 3) grow(t, tree);
-    KeyRoom room, holder_room;
-    const char* call = key_of(node, &room);
-    ClassKey c = class_key(call);
+    KeyRoom room;
+    ClassKey c = class_key(node->key, &room);
     std::uint32_t at = probe_start(c.hash, t->capacity);
     for (; t->slots[at] != 0; at = probe_next(at, t->capacity)) {
         Slot& s = t->slots[at];
@@ -198,7 +212,7 @@ std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {
         }
         if (tag_in(s) != hash_tag(c.hash)) continue;
         IndexNode* holder = entry_of(tree, entry_in(s));
-        if (order_of(key_of(holder, &holder_room), call) != 0) continue;
+        if (order_of_keys(holder->key, node->key) != 0) continue;
         std::uint32_t earlier = link_count(holder);
         set_link_count(holder, earlier + 1);
         return earlier;

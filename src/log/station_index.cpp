@@ -109,11 +109,13 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
     IndexNode* node = next_tree_node(&node_blocks[band][slot], stats[band][slot].count++);
     *node = IndexNode{key, value, nullptr, nullptr};
     if (warnings_on() && key != 0) {  // two remark lines never warn
-        KeyRoom room;
-        const char* call = key_text(key, &room);
         std::uint32_t entry = stats[band][slot].count - 1;
-        for (std::uint32_t k = count_repeats(tree_number(band, slot), entry, node); k > 0; --k)
-            warn_duplicate(call);
+        if (std::uint32_t k = count_repeats(tree_number(band, slot), entry, node); k > 0) {
+            KeyRoom room;
+            std::size_t n = 0;
+            const char* call = key_text(key, &room, &n);
+            for (; k > 0; --k) warn_duplicate(call, n);
+        }
     }
     if (!has_option(opt::CALLORDER) || has_option(opt::NOASCII)) {
         std::uint64_t k = note_key(&stats[band][slot], key);

@@ -23,8 +23,8 @@ static std::int64_t grid_half(std::int64_t width, std::int64_t n) { return (widt
 /* ==== one letter group ==== */
 
 static void print_entry(const IndexNode* node, void*) {
-    const char* text = fetch_text(node->value);
-    std::size_t len = std::strlen(text);
+    std::size_t len = 0;
+    const char* text = fetch_text(node->value, &len);
     TextOut* out = run.out;
     if (has_option(opt::BODYLINE)) {
         put_line(out, text, len);

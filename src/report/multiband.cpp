@@ -26,17 +26,20 @@ void append_multiband(int count, TextRef call) {
 
 static void gather(const IndexNode* node, void*) {
     if (node->key == 0) return;  // a remark line: no station, no band
-    KeyRoom room, station_room;
-    const char* call = key_text(node->key, &room);
     std::uint32_t bit = std::uint32_t(1) << (node->value & 0x1F);
     int band = int(node->value & 0xFF);
-    if (run.mb_call == 0 || std::strcmp(call, key_text(run.mb_call, &station_room)) != 0) {  // a new station
+    if (run.mb_call == 0 || !same_key_text(node->key, run.mb_call)) {  // a new station
         if (run.mb_bands > 1) append_multiband(run.mb_bands, run.mb_call);
         run.mb_call = node->key;
         run.mb_seen = bit;
         run.mb_bands = 1;
     } else if (run.mb_seen & bit) {
-        if (!has_option(opt::NOWARN)) warn_duplicate_band(call, band);
+        if (!has_option(opt::NOWARN)) {
+            KeyRoom room;
+            std::size_t n = 0;
+            const char* call = key_text(node->key, &room, &n);
+            warn_duplicate_band(call, n, band);
+        }
     } else {
         run.mb_seen |= bit;
         ++run.mb_bands;
@@ -56,8 +59,9 @@ static void write_list(TextOut* out, int count) {
     std::int64_t pad = 0;
     for (const MultiBandEntry* e = run.mb_head[count]; e != nullptr; e = e->next, ++i) {
         KeyRoom room;
-        const char* call = key_text(e->call, &room);
-        put_cell(out, i, n, run.cell_width, "    ", 4, call, std::strlen(call), &pad);
+        std::size_t length = 0;
+        const char* call = key_text(e->call, &room, &length);
+        put_cell(out, i, n, run.cell_width, "    ", 4, call, length, &pad);
     }
     if (i % n != 0) put(out, "\n", 1);
     put(out, "\n", 1);

@@ -174,11 +174,11 @@ void fail_ems_memory() {
 // and goes out in one write to the stream, a fraction of the cost of formatting it. The
 // warnings of the reading start a line of their own, after the progress marks; those of
 // the multi-band report (written after reading) name the band.
-static void write_duplicate(bool own_line, const char* call, const char* band) {
+static void write_duplicate(bool own_line, const char* call, std::size_t call_len, const char* band) {
     dos_stderr_turn();
     const char* start = own_line ? "\n" : "";
     const char* said = err_text(Text::Duplicate);
-    std::size_t call_len = std::strlen(call), said_len = std::strlen(said);  // call: at most PieceMax bytes
+    std::size_t said_len = std::strlen(said);
     if (call_len > PieceMax || (band != nullptr && std::strlen(band) > 8)) {
         std::fprintf(stderr, "%s%s%s%s%s%s%s\n", start, run.program_name, said, call,
                      band != nullptr ? " (" : "", band != nullptr ? band : "",
@@ -204,9 +204,17 @@ static void write_duplicate(bool own_line, const char* call, const char* band) {
     dos_stderr_write(text, n);
 }
 
-void warn_duplicate(const char* call) { write_duplicate(true, call, nullptr); }
+void warn_duplicate(const char* call) { write_duplicate(true, call, std::strlen(call), nullptr); }
 
-void warn_duplicate_band(const char* call, int band) { write_duplicate(false, call, BandTable[band].name); }
+void warn_duplicate(const char* call, std::size_t n) { write_duplicate(true, call, n, nullptr); }
+
+void warn_duplicate_band(const char* call, int band) {
+    write_duplicate(false, call, std::strlen(call), BandTable[band].name);
+}
+
+void warn_duplicate_band(const char* call, std::size_t n, int band) {
+    write_duplicate(false, call, n, BandTable[band].name);
+}
 
 void warn_skipped(std::uint64_t line, Text reason, bool own_line) {
     dos_stderr_turn();

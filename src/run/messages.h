@@ -55,8 +55,12 @@ std::size_t fullwidth_letter(char* out, int slot, bool utf8);
 [[noreturn]] void fail_ems_memory();
 /// A callsign filed again on a band; the run goes on.
 void warn_duplicate(const char* call);
+/// The same for a callsign of n bytes, measured already.
+void warn_duplicate(const char* call, std::size_t n);
 /// A station worked again on a band it was already worked on; the run goes on.
 void warn_duplicate_band(const char* call, int band);
+/// The same for a callsign of n bytes, measured already.
+void warn_duplicate_band(const char* call, std::size_t n, int band);
 /// A contact of a Cabrillo or ADIF log passed over, with the line it stands on and why
 /// (one of the reasons of Text); on a line of its own when `own_line`. The run goes on.
 void warn_skipped(std::uint64_t line, Text reason, bool own_line);

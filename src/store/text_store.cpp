@@ -42,10 +42,16 @@ TextRef store_key_text(const char* text, std::size_t n) {
 const char* fetch_text(TextRef ref) {
     if (run.ems_pages != 0) return ems_fetch_text(ref);
     if (!text_in_ref(ref)) return reinterpret_cast<const char*>(ref);
-    std::size_t n = (ref >> 1) & 7;
+    std::size_t n = held_length(ref);
     for (std::size_t i = 0; i < n; ++i) run.fetch_buffer[i] = char(ref >> (8 * (i + 1)));
     run.fetch_buffer[n] = '\0';
     return run.fetch_buffer;
+}
+
+const char* fetch_text(TextRef ref, std::size_t* n) {
+    const char* text = fetch_text(ref);
+    *n = run.ems_pages == 0 && text_in_ref(ref) ? held_length(ref) : std::strlen(text);
+    return text;
 }
 
 bool texts_in_place() { return run.ems_pages == 0; }
