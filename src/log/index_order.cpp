@@ -637,21 +637,30 @@ static void gather(bool by_text) {
     }
 }
 
-// Sorts the whole batch at once by tree, then key, with a stable least-significant-digit
-// radix sort; the records of each tree stay where they are, and equal keys in log order.
-static void radix_batch(std::uint32_t used) {
-    std::uint64_t low = ~std::uint64_t(0), high = 0;
-    for (std::uint32_t i = 0; i < used; ++i) {
-        low = std::min(low, batch[i].order);
-        high = std::max(high, batch[i].order);
+// Sorts each tree of the batch by key where its records lie, stably, so that equal keys
+// stay in log order: a tree of a large log fits the cache, where the sort's passes over the
+// whole batch at once would each go through memory. A tree in log order already is left.
+static void radix_batch() {
+    constexpr std::uint32_t ByInsertion = 32;  // fewer records than a radix pass is worth
+    for (int j = 0; j < member_count; ++j) {
+        if (!tree_stats(members[j].band, members[j].slot)->unsorted) continue;
+        Record* first = batch + members[j].first;
+        std::uint32_t n = members[j].count;
+        if (n <= ByInsertion) {
+            for (Record* r = first + 1; r != first + n; ++r)
+                for (Record* q = r; q != first && q[-1].order > q->order; --q) std::swap(q[-1], q[0]);
+            continue;
+        }
+        std::uint64_t low = first->order, high = first->order;
+        for (const Record* r = first; r != first + n; ++r) {
+            low = std::min(low, r->order);
+            high = std::max(high, r->order);
+        }
+        Record *from = first, *other = spare;
+        lsd_radix_sort(from, other, n, bit_length(high - low),
+                       [low](const Record& r) { return r.order - low; });
+        if (from != first) std::copy(from, from + n, first);
     }
-    // Integer keys have at most 33 bits (a time key, or a NOASCII class and one) and a batch
-    // holds at most 13 × 27 trees (9 bits): tree and key always pack into 64 bits.
-    int key_bits = bit_length(high - low), tree_bits = bit_length(std::uint64_t(member_count - 1));
-    for (int j = 0; j < member_count; ++j)
-        for (Record *r = batch + members[j].first, *end = r + members[j].count; r != end; ++r)
-            r->order = std::uint64_t(j) << key_bits | (r->order - low);
-    lsd_radix_sort(batch, spare, used, key_bits + tree_bits, [](const Record& r) { return r.order; });
 }
 
 // Makes the batch of the trees in log order from `band` and `slot` on, in the order they
@@ -686,7 +695,7 @@ full:
             order_equal_prefixes(first, last, spare, by_call, [](const Record& r) { return r.key; });
         }
     } else if (!sorted) {
-        radix_batch(used);
+        radix_batch();
     }
 }
 
