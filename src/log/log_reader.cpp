@@ -15,6 +15,7 @@
 #include "dos/file_name.h"
 #include "dos/text_stream.h"
 #include "log/log_import.h"
+#include "log/repeat_table.h"
 #include "log/station_index.h"
 #include "run/messages.h"
 #include "run/run_state.h"
@@ -123,10 +124,19 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         std::size_t base = slash != nullptr ? std::size_t(slash - w) : n;  // the part before a "/"
         slot = st->remark_slot = letter_slot(w, base, line);
         std::size_t shown = has_option(opt::PORTABLE) ? n : base;  // as the lists show it
+        bool multi = has_option(opt::MULTIQSO);
+        // The band is looked up here, where the repeat count's slot can be asked for while
+        // the texts are stored; an unknown band still fails only once they are.
+        if (!has_option(opt::NOBAND) || multi) {
+            const char* bw;
+            std::size_t bn = read_word_field(line, len, col.band, &bw);
+            band = band_from_word(bw, bn);
+            if (band != 0 && base != 0 && warnings_on())
+                ask_for_repeat_slot(tree_number(band, has_option(opt::NOLAST) ? 0 : slot), w, base);
+        }
         char word[PieceMax + 1];
         std::memcpy(word, w, shown);
         word[shown] = '\0';
-        bool multi = has_option(opt::MULTIQSO);
         if (!multi && has_option(opt::BODYLINE))
             value = store_text(line, len);
         else if (!multi)  // a short callsign lives in its reference, a long one in the pool
@@ -143,9 +153,6 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
             key = time_key(line, len);
         }
         if (!has_option(opt::NOBAND) || multi) {
-            const char* bw;
-            std::size_t bn = read_word_field(line, len, col.band, &bw);
-            band = band_from_word(bw, bn);
             if (band == 0) fail_invalid_line(line);
             if (multi) {
                 value = std::uintptr_t(band);

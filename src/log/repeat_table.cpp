@@ -51,20 +51,25 @@ static std::uint64_t mix(std::uint64_t h) {
     return h ^ h >> 29;
 }
 
+// The class of a callsign of n bytes in the text orders. A callsign has no NUL byte, so
+// the bytes of a short one tell its length too.
+static ClassKey text_class(const char* call, std::size_t n) {
+    if (n <= 7) {
+        Slot k = 0;
+        for (std::size_t i = 0; i < n; ++i) k |= Slot(static_cast<unsigned char>(call[i])) << (8 * i);
+        return {true, k, mix(k)};
+    }
+    std::uint64_t h = 0xCBF29CE484222325u;
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(call[i])) * 0x100000001B3u;
+    return {false, 0, mix(h)};
+}
+
 static ClassKey class_key(const char* call) {
     if (has_option(opt::NOASCII)) {
         Slot c = noascii_class(call);
         return {true, c, mix(c)};
     }
-    Slot k = 0;  // a callsign has no NUL byte, so its bytes tell its length too
-    for (int i = 0; i < 8; ++i) {
-        if (call[i] == '\0') return {true, k, mix(k)};
-        if (i == 7) break;
-        k |= Slot(static_cast<unsigned char>(call[i])) << (8 * i);
-    }
-    std::uint64_t h = 0xCBF29CE484222325u;
-    for (const char* p = call; *p != '\0'; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 0x100000001B3u;
-    return {false, 0, mix(h)};
+    return text_class(call, std::strlen(call));
 }
 
 // The class of a key: one that holds its callsign holds its short form too.
@@ -188,6 +193,13 @@ static std::int64_t count_in_run(RepeatTable* t, IndexNode* node) {
     t->last = t->first = node;
     set_link_count(node, 1);
     return 0;
+}
+
+void ask_for_repeat_slot(int tree, const char* call, std::size_t n) {
+    const RepeatTable* t = &tables[tree];
+    // A NOASCII class reads the callsign to its terminating zero, which this one may lack.
+    if (t->direction != Hashed || has_option(opt::NOASCII)) return;
+    __builtin_prefetch(&t->slots[probe_start(text_class(call, n).hash, t->capacity)], 1);
 }
 
 std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {

@@ -3,6 +3,7 @@
 // warn (CALLORDER without NOWARN or MULTIQSO) use it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "log/station_index.h"
@@ -15,3 +16,6 @@ void clear_repeats();
 /// which a chain in log order does not use. Ends the run with fail_memory when the heap
 /// refuses a larger table.
 std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node);
+/// Asks memory for the slot where count_repeats will start looking for `call` (n bytes) in
+/// tree `tree`, so that it is on its way while the rest of the line is read. Changes nothing.
+void ask_for_repeat_slot(int tree, const char* call, std::size_t n);
