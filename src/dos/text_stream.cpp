@@ -300,6 +300,11 @@ bool out_line(TextOut* out, const char* text, std::size_t n) {
 bool out_spaces(TextOut* out, std::int64_t n) {
     static const char blanks[] = "                                                                ";
     std::uint64_t left = n < 0 ? std::uint64_t(0) - std::uint64_t(n) : std::uint64_t(n);
+    if (left <= sizeof out->buf - out->len) {  // the padding of a cell: room for it all
+        std::memset(out->buf + out->len, ' ', std::size_t(left));
+        out->len += std::size_t(left);
+        return true;
+    }
     while (left > 0) {
         std::size_t k = left < sizeof blanks - 1 ? std::size_t(left) : sizeof blanks - 1;
         if (!out_write(out, blanks, k)) return false;
