@@ -249,3 +249,37 @@ TEST(LogReader, LastLineWithoutNewlineAndNulBytes) {
 }
 
 }  // namespace
+
+// Every band's word names it, byte for byte; no other word names one: not "ALL", nor a
+// beginning or an extension of a band's word, nor one with a NUL after it.
+TEST(LogReader, BandWordsNameTheirBandsOnly) {
+    for (int b = 1; b < BandCount; ++b) {
+        std::string name = BandTable[b].name;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(band_from_word(name.data(), name.size()), b);
+        EXPECT_EQ(band_from_word((name + "0").data(), name.size() + 1), 0);
+        EXPECT_NE(band_from_word(name.data(), name.size() - 1), b);  // "14" is a band of its own
+        EXPECT_EQ(band_from_word((name + '\0').data(), name.size() + 1), 0);
+    }
+    for (std::string word : {"ALL", "", "1.8", "2", "70", "00007", "3,5", "5600 ", "m"})
+        EXPECT_EQ(band_from_word(word.data(), word.size()), 0) << word;
+    // Every word of up to three bytes from the bands' own characters: as many hits as bands
+    // of that length, each the right one.
+    const std::string chars = "0123456789.";
+    int found = 0, short_bands = 0;
+    for (int b = 1; b < BandCount; ++b) short_bands += std::strlen(BandTable[b].name) <= 3;
+    for (std::size_t n = 1; n <= 3; ++n) {
+        std::size_t count = 1;
+        for (std::size_t i = 0; i < n; ++i) count *= chars.size();
+        for (std::size_t c = 0; c < count; ++c) {
+            std::string w;
+            for (std::size_t i = 0, x = c; i < n; ++i, x /= chars.size()) w += chars[x % chars.size()];
+            int b = band_from_word(w.data(), n);
+            if (b != 0) {
+                EXPECT_EQ(w, BandTable[b].name);
+                ++found;
+            }
+        }
+    }
+    EXPECT_EQ(found, short_bands);
+}

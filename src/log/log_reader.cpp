@@ -68,12 +68,58 @@ static constexpr auto BandNameLengths = [] {
     return lengths;
 }();
 
+// A band word of at most four bytes as one number, the first byte lowest and zeros after
+// the last; and a small table that finds the band from that number in one look, with no
+// guess at which band a line names (they come in any order). The multiplier is searched
+// for by the compiler, so that a new band never shares a place.
+template <typename At>
+static constexpr std::uint32_t packed_word(At at, std::size_t n) {
+    std::uint32_t p = 0;
+    for (std::size_t i = 0; i < 4; ++i) p |= std::uint32_t(i < n ? at(i < n ? i : 0) : 0) << (8 * i);
+    return p;
+}
+static constexpr int BandPlaceBits = 6;
+static constexpr std::uint32_t band_place(std::uint32_t packed, std::uint32_t multiplier) {
+    return (packed * multiplier) >> (32 - BandPlaceBits);
+}
+struct BandPlaces {
+    std::uint32_t multiplier;
+    std::array<std::uint32_t, BandCount> packed;
+    std::array<std::int8_t, 1 << BandPlaceBits> band;  // 0: no band's place
+};
+static constexpr BandPlaces Places = [] {
+    BandPlaces t{};
+    for (int b = 0; b < BandCount; ++b)
+        t.packed[b] =
+            packed_word([b](std::size_t i) { return static_cast<unsigned char>(BandTable[b].name[i]); },
+                        BandNameLengths[b]);
+    for (std::uint32_t m = 0x9E3779B1u;; m += 2) {
+        t.band.fill(0);
+        bool apart = true;
+        for (int b = 1; b < BandCount && apart; ++b) {  // "ALL" is never a log's band
+            std::int8_t& at = t.band[band_place(t.packed[b], m)];
+            apart = at == 0;
+            at = std::int8_t(b);
+        }
+        if (apart) {
+            t.multiplier = m;
+            return t;
+        }
+    }
+}();
+static_assert(
+    [] {
+        for (int b = 0; b < BandCount; ++b)
+            if (BandNameLengths[b] == 0 || BandNameLengths[b] > 4) return false;
+        return true;
+    }(),
+    "every band's name has one to four characters");
+
 int band_from_word(const char* word, std::size_t n) {
-    for (int b = 1; b < BandCount; ++b)  // "ALL" is never a log's band
-        if (BandNameLengths[b] == n && BandTable[b].name[0] == word[0] &&
-            std::memcmp(BandTable[b].name, word, n) == 0)
-            return b;
-    return 0;
+    if (n == 0 || n > 4) return 0;
+    std::uint32_t p = packed_word([word](std::size_t i) { return static_cast<unsigned char>(word[i]); }, n);
+    int b = Places.band[band_place(p, Places.multiplier)];
+    return b != 0 && Places.packed[b] == p && BandNameLengths[b] == n ? b : 0;
 }
 
 // The letter slot of a callsign word: its letter is the character before its first "/",
