@@ -43,10 +43,11 @@ TextOut* open_report(const char* extension, const char* after, const char** file
 void put_cell(TextOut* out, std::uint32_t cell, std::uint32_t per_line, std::int64_t width,
               const char* margin, std::size_t margin_len, const char* text, std::size_t len,
               std::int64_t* pad) {
-    if (cell % per_line == 0) put(out, margin, margin_len);
+    std::uint32_t column = cell % per_line;
+    if (column == 0) put(out, margin, margin_len);
     put_spaces(out, *pad);
     put_plain(out, text, len);
-    if ((cell + 1) % per_line != 0) {
+    if (column + 1 != per_line) {
         *pad = width - std::int64_t(len);
     } else {
         put(out, "\n", 1);

@@ -1,5 +1,6 @@
 #include "store/text_store.h"
 
+#include <bit>
 #include <cstring>
 
 #include "run/messages.h"
@@ -42,6 +43,13 @@ TextRef store_key_text(const char* text, std::size_t n) {
 const char* fetch_text(TextRef ref) {
     if (run.ems_pages != 0) return ems_fetch_text(ref);
     if (!text_in_ref(ref)) return reinterpret_cast<const char*>(ref);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The bytes as they lie in the reference, the first lowest: in memory, the text and
+        // its terminating zero (a held text has at most 7 bytes, zeros after them), in one move.
+        std::uint64_t bytes = std::uint64_t(ref) >> 8;
+        std::memcpy(run.fetch_buffer, &bytes, sizeof bytes);
+        return run.fetch_buffer;
+    }
     std::size_t n = held_length(ref);
     for (std::size_t i = 0; i < n; ++i) run.fetch_buffer[i] = char(ref >> (8 * (i + 1)));
     run.fetch_buffer[n] = '\0';
