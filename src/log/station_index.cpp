@@ -108,6 +108,10 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
     if (has_option(opt::NOLAST)) slot = 0;
     IndexNode* node = next_tree_node(&node_blocks[band][slot], stats[band][slot].count++);
     *node = IndexNode{key, value, nullptr, nullptr};
+    // A letter-grouped log fills hundreds of trees at once, each its own stream of fresh
+    // memory, more than the processor follows by itself: the tree's next cache line is
+    // asked for now, long before the tree's next entry comes to be written there.
+    if ((stats[band][slot].count - 1) % NodesPerBlock + 2 < NodesPerBlock) __builtin_prefetch(node + 2, 1);
     if (warnings_on() && key != 0) {  // two remark lines never warn
         std::uint32_t entry = stats[band][slot].count - 1;
         if (std::uint32_t k = count_repeats(tree_number(band, slot), entry, node); k > 0) {
