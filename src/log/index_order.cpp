@@ -487,6 +487,7 @@ static void sort_run_by_texts(R* first, R* last, R* spare, KeyOf key_of) {
     auto* rooms = reinterpret_cast<KeyRoom*>(run_texts + 2 * run_room);
     bool from_right = has_option(opt::CALLRIGHT), all_simple = true;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + 8 < n) ask_for_key(key_of(first[i + 8]));  // texts scattered through the pool
         TextRef key = key_of(first[i]);
         std::size_t length = 0;
         const char* call = key != 0 ? key_text(key, &rooms[i], &length) : nullptr;
