@@ -670,7 +670,6 @@ static void order_batch(int band, int slot) {
     bool by_text = by_text_order();
     member_count = 0;
     std::uint32_t used = 0;
-    bool sorted = true;
     for (int b = band; b < BandCount; ++b)
         for (int s = b == band ? slot : first_slot(); s <= last_slot(); ++s) {
             if (!in_log_order[b][s]) continue;
@@ -678,7 +677,6 @@ static void order_batch(int band, int slot) {
             if (used + st->count > batch_room) goto full;
             members[member_count++] = {b, s, used, st->count};
             used += st->count;
-            sorted = sorted && !by_text && !st->unsorted;
         }
 full:
     gather(by_text);
@@ -695,8 +693,8 @@ full:
             radix_by_prefix(first, spare, members[j].count);
             order_equal_prefixes(first, last, spare, by_call, [](const Record& r) { return r.key; });
         }
-    } else if (!sorted) {
-        radix_batch();
+    } else {
+        radix_batch();  // each tree still in log order is left as it is
     }
 }
 

@@ -75,7 +75,7 @@ static constexpr auto BandNameLengths = [] {
 template <typename At>
 static constexpr std::uint32_t packed_word(At at, std::size_t n) {
     std::uint32_t p = 0;
-    for (std::size_t i = 0; i < 4; ++i) p |= std::uint32_t(i < n ? at(i < n ? i : 0) : 0) << (8 * i);
+    for (std::size_t i = 0; i < 4; ++i) p |= std::uint32_t(i < n ? at(i) : 0) << (8 * i);
     return p;
 }
 static constexpr int BandPlaceBits = 6;
@@ -119,6 +119,7 @@ int band_from_word(const char* word, std::size_t n) {
     if (n == 0 || n > 4) return 0;
     std::uint32_t p = packed_word([word](std::size_t i) { return static_cast<unsigned char>(word[i]); }, n);
     int b = Places.band[band_place(p, Places.multiplier)];
+    // The length too: a word with a NUL in it packs as the shorter one before the NUL.
     return b != 0 && Places.packed[b] == p && BandNameLengths[b] == n ? b : 0;
 }
 
@@ -171,9 +172,10 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         slot = st->remark_slot = letter_slot(w, base, line);
         std::size_t shown = has_option(opt::PORTABLE) ? n : base;  // as the lists show it
         bool multi = has_option(opt::MULTIQSO);
+        bool banded = !has_option(opt::NOBAND) || multi;
         // The band is looked up here, where the repeat count's slot can be asked for while
         // the texts are stored; an unknown band still fails only once they are.
-        if (!has_option(opt::NOBAND) || multi) {
+        if (banded) {
             const char* bw;
             std::size_t bn = read_word_field(line, len, col.band, &bw);
             band = band_from_word(bw, bn);
@@ -198,7 +200,7 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         } else {
             key = time_key(line, len);
         }
-        if (!has_option(opt::NOBAND) || multi) {
+        if (banded) {
             if (band == 0) fail_invalid_line(line);
             if (multi) {
                 value = std::uintptr_t(band);
