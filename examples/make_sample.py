@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Writes examples/cq2026.txt: a sample contest log in the narrow layout, and
-the same contacts as today's loggers export them, cq2026.cbr (Cabrillo 3.0)
-and cq2026.adi (ADIF).
+the same contacts as today's loggers export them, cq2026.cbr (Cabrillo 3.0),
+cq2026.adi (ADIF) and cq2026.jarl (the JARL electronic log).
 
 A weekend of a domestic contest: a few hundred contacts on six bands, remark
 lines, portable stations, repeats marked with 0 points (as logging programs
 mark dupes) and a few repeats the operator did not mark. Seeded, so the files
 are the same every time. Cabrillo and ADIF have no points: there every contact
-counts, the repeats too.
+counts, the repeats too; so it does in the JARL log, where each is worth 1.
 """
 import random
 
@@ -89,11 +89,27 @@ for n, (day, hhmm, call, band, exch) in enumerate(contacts):
     date = field("QSO_DATE", "202612%02d" % day)
     time = field("TIME_ON", "%04d" % hhmm if n % 2 else "%04d00" % hhmm)
     where = field("BAND", name[band]) if n % 3 else field("FREQ", mhz[band])
+    sent = field("RST_SENT", "599") + " " + field("STX_STRING", "10M")
     if n % 2:
-        adi.append("%s %s %s %s %s %s <EOR>\n" % (field("CALL", call), date, time, where,
-                                                   field("MODE", "CW"), field("SRX_STRING", exch)))
+        adi.append("%s %s %s %s %s %s %s %s <EOR>\n" % (field("CALL", call), date, time, where,
+                                                         field("MODE", "CW"), sent, field("RST_RCVD", "599"),
+                                                         field("SRX_STRING", exch)))
     else:
-        adi.append("%s %s %s\n%s %s <eor>\n" % (date.lower(), time, where, field("call", call),
-                                                 field("RST_RCVD", "599")))
+        adi.append("%s %s %s\n%s %s %s %s %s <eor>\n" % (date.lower(), time, where, field("call", call),
+                                                          field("RST_RCVD", "599"), field("srx_string", exch),
+                                                          field("mode", "CW"), sent))
 with open(here + "/cq2026.adi", "w", newline="\r\n") as f:
     f.write("".join(adi))
+
+# The JARL electronic log (R2.1): a summary sheet, then the log sheet with its heading line,
+# the band in MHz as the reports name it, in Shift-JIS as Japanese loggers write it.
+jarl = ["<SUMMARYSHEET VERSION=R2.1>\n", "<CONTESTNAME>CQ TEST 2026</CONTESTNAME>\n",
+        "<CATEGORYCODE>CMA</CATEGORYCODE>\n", "<CALLSIGN>JA1ZLO</CALLSIGN>\n",
+        "<NAME>\u898b\u672c \u592a\u90ce</NAME>\n", "</SUMMARYSHEET>\n", "<LOGSHEET TYPE=make_sample.py>\n",
+        "DATE (JST) TIME   BAND MODE  CALLSIGN      SENTNo      RCVNo       MULTI  PTS\n"]
+for day, hhmm, call, band, exch in contacts:
+    jarl.append("2026-12-%02d %02d:%02d %-4s CW    %-13s 599 10M     599 %-7s %-6s 1\n" %
+                (day, hhmm // 100, hhmm % 100, band, call, exch, exch))
+jarl.append("</LOGSHEET>\n")
+with open(here + "/cq2026.jarl", "w", newline="\r\n", encoding="shift_jis") as f:
+    f.write("".join(jarl))

@@ -205,20 +205,24 @@ void fuzz_import(const std::uint8_t* data, std::size_t size) {
         if (in == nullptr) std::abort();
         LogFormat format = detect_log_format(in);
         std::uint8_t pick = size > 0 ? data[0] : 0;
-        if (format == LogFormat::Fixed)
-            format = pick & 4 ? LogFormat::Adif : LogFormat::Cabrillo;  // any bytes
+        if (format == LogFormat::Fixed)  // any bytes
+            format = pick & 4 ? LogFormat::Adif : pick & 8 ? LogFormat::Jarl : LogFormat::Cabrillo;
         ImportState st;
         import_start(&st, format, pick & 3, false);
         Piece piece;
         for (int got; (got = import_read(&st, in, &piece)) > 0;) {
             // The layout the reader expects: the time numbers, a callsign that ends before
-            // the band column, a band of the table, 1 point.
+            // the band column, what follows it ending before the band too, a band of the
+            // table, points of up to four digits, and no line end inside.
             const char* line = piece.text;
-            if (piece.len != ImportPointsColumn + 1 || std::strlen(line) != piece.len) std::abort();
+            if (piece.len < ImportPointsColumn + 1 || piece.len > ImportPointsColumn + 4 ||
+                std::strlen(line) != piece.len || std::memchr(line, '\n', piece.len) != nullptr ||
+                std::memchr(line, '\r', piece.len) != nullptr)
+                std::abort();
             if (line[ImportCallColumn] == ' ' || line[ImportBandColumn - 1] != ' ') std::abort();
             const char* word;
             std::size_t n = read_word_field(line, piece.len, ImportBandColumn, &word);
-            if (band_from_word(word, n) == 0 || read_number_field(line, piece.len, ImportPointsColumn) != 1)
+            if (band_from_word(word, n) == 0 || read_number_field(line, piece.len, ImportPointsColumn) < 0)
                 std::abort();
         }
         text_close_read(in);

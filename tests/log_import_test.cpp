@@ -17,11 +17,14 @@
 namespace {
 
 // A contact as the converter lays it out: month, day and time at 0, 4 and 8, the
-// callsign at 13, the band word at 58 and 1 point at 68.
-std::string fixed(int month, int day, int hhmm, const std::string& call, const std::string& band) {
-    char line[128];
-    std::snprintf(line, sizeof line, "%-4d%-4d%04d %-45s%-10s1\n", month, day, hhmm, call.c_str(),
-                  band.c_str());
+// callsign at 13 and after it what else the line shows, the band word at 58 and the
+// points at 68.
+std::string fixed(int month, int day, int hhmm, const std::string& call, const std::string& band,
+                  const std::string& rest = "", int points = 1) {
+    char line[160];
+    std::string shown = rest.empty() ? call : call + " " + rest;
+    std::snprintf(line, sizeof line, "%-4d%-4d%04d %-45s%-10s%d\n", month, day, hhmm, shown.c_str(),
+                  band.c_str(), points);
     return line;
 }
 
@@ -45,7 +48,8 @@ struct FormatCase {
     std::string log, same_in_fixed_columns;
 };
 
-const std::string JA1 = "JA1ZLO 599 10M ";  // the sent callsign and exchange of a QSO: line
+const std::string JA1 = "JA1ZLO 599 10M ";   // the sent callsign and exchange of a QSO: line
+const std::string Vhf = "PH 59 10M 59 11H";  // what the VHF contacts show after the callsign
 
 const FormatCase FormatCases[] = {
     {"Cabrillo 3.0, HF, CR LF, header lines of every kind, X-QSO passed over",
@@ -68,16 +72,19 @@ const FormatCase FormatCases[] = {
           "QA1ABC 599 28H\n"
           "QSO:  1910 CW 2026-12-21 0012 " +
           JA1 + "QC3GHI 599 11L\nEND-OF-LOG:\n"),
-     fixed(12, 20, 2102, "QA1ABC", "7") + fixed(12, 20, 2104, "QB2DEF/P", "14") +
-         fixed(12, 21, 10, "QA1ABC", "3.5") + fixed(12, 21, 11, "QA1ABC", "7") +
-         fixed(12, 21, 12, "QC3GHI", "1.9")},
+     fixed(12, 20, 2102, "QA1ABC", "7", "CW 599 10M 599 28H") +
+         fixed(12, 20, 2104, "QB2DEF/P", "14", "CW 599 10M 599 14H") +
+         fixed(12, 21, 10, "QA1ABC", "3.5", "CW 599 10M 599 28H") +
+         fixed(12, 21, 11, "QA1ABC", "7", "CW 599 10M 599 28H") +
+         fixed(12, 21, 12, "QC3GHI", "1.9", "CW 599 10M 599 11L")},
     {"Cabrillo 2.0, LF, with a transmitter id, exchanges of three fields",
      "START-OF-LOG: 2.0\nARRL-SECTION: DX\nCATEGORY: SINGLE-OP ALL HIGH\nNAME: Op\n"
      "QSO: 21042 CW 1997-11-01 2101 N5KO 1 B 74 SCV QA2VRR 1 A 74 VA 0\n"
      "QSO: 28042 PH 1997-11-01 2102 N5KO 1 B 74 SCV QA3VRS 1 A 74 VA 1\n"
      "QSO: 28042 PH 1997-11-02 0002 N5KO 1 B 74 SCV QA2VRR 1 A 74 VA 1\nEND-OF-LOG:\n",
-     fixed(11, 1, 2101, "QA2VRR", "21") + fixed(11, 1, 2102, "QA3VRS", "28") +
-         fixed(11, 2, 2, "QA2VRR", "28")},
+     fixed(11, 1, 2101, "QA2VRR", "21", "CW 1 B 74 SCV 1 A 74 VA") +
+         fixed(11, 1, 2102, "QA3VRS", "28", "PH 1 B 74 SCV 1 A 74 VA") +
+         fixed(11, 2, 2, "QA2VRR", "28", "PH 1 B 74 SCV 1 A 74 VA")},
     {"Cabrillo VHF: band words and frequencies in kHz",
      "START-OF-LOG: 3.0\nCATEGORY-BAND: VHF-3-BAND\n"
      "QSO: 50 PH 2026-06-20 0900 JA1ZLO 59 10M QD1AAA 59 11H\n"
@@ -88,15 +95,15 @@ const FormatCase FormatCases[] = {
      "QSO: 5.7G PH 2026-06-20 0905 JA1ZLO 59 10M QD1AAF 59 11H\n"
      "QSO: 145010 PH 2026-06-20 0906 JA1ZLO 59 10M QD1AAA 59 11H\n"
      "QSO: 50100 PH 2026-06-20 0907 JA1ZLO 59 10M QD1AAG 59 11H\n",
-     fixed(6, 20, 900, "QD1AAA", "50") + fixed(6, 20, 901, "QD1AAB", "144") +
-         fixed(6, 20, 902, "QD1AAC", "430") + fixed(6, 20, 903, "QD1AAD", "1200") +
-         fixed(6, 20, 904, "QD1AAE", "2400") + fixed(6, 20, 905, "QD1AAF", "5600") +
-         fixed(6, 20, 906, "QD1AAA", "144") + fixed(6, 20, 907, "QD1AAG", "50")},
+     fixed(6, 20, 900, "QD1AAA", "50", Vhf) + fixed(6, 20, 901, "QD1AAB", "144", Vhf) +
+         fixed(6, 20, 902, "QD1AAC", "430", Vhf) + fixed(6, 20, 903, "QD1AAD", "1200", Vhf) +
+         fixed(6, 20, 904, "QD1AAE", "2400", Vhf) + fixed(6, 20, 905, "QD1AAF", "5600", Vhf) +
+         fixed(6, 20, 906, "QD1AAA", "144", Vhf) + fixed(6, 20, 907, "QD1AAG", "50", Vhf)},
     {"ADIF without a header, names in mixed case, fields in any order",
      "<call:6>QA1ABC<QSO_DATE:8:D>20261220<Time_On:4>2102<BAND:3>40M<EOR>\n"
      "<BAND:3>20m <time_on:4>2104 <qso_date:8>20261220 <MODE:2>CW <CALL:8>QB2DEF/P <eor>\n"
      "<Qso_Date:8>20261221<CALL:6>QA1ABC<TIME_ON:4>0010<band:3>80m<Eor>\n",
-     fixed(12, 20, 2102, "QA1ABC", "7") + fixed(12, 20, 2104, "QB2DEF/P", "14") +
+     fixed(12, 20, 2102, "QA1ABC", "7") + fixed(12, 20, 2104, "QB2DEF/P", "14", "CW") +
          fixed(12, 21, 10, "QA1ABC", "3.5")},
     {"ADIF with a byte-order mark and a header, FREQ only, TIME_ON of 4 and 6 digits, CR LF",
      crlf("\xEF\xBB\xBF"
@@ -108,6 +115,46 @@ const FormatCase FormatCases[] = {
           "<CALL:6>QA1ABC <QSO_DATE:8>20261220 <TIME_ON:6>210500 <FREQ:4>7.03 <EOR>\n"),
      fixed(12, 20, 2102, "QA1ABC", "7") + fixed(12, 20, 2103, "QE4JKL", "28") +
          fixed(12, 20, 2104, "QE4JKM", "430") + fixed(12, 20, 2105, "QA1ABC", "7")},
+    {"ADIF: the exchanges, a BAND that is no band with a good FREQ, 7.3 MHz exactly, lone CRs",
+     "<EOH>\r<CALL:6>QA1ABC<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:2>20<FREQ:6>14.050<MODE:3>SSB"
+     "<RST_SENT:2>59<STX:3>001<RST_RCVD:2>57<SRX_STRING:3>12H<SRX:1>9<EOR>\r"
+     "<CALL:6>QA1ABD<QSO_DATE:8>20261220<TIME_ON:4>2103<FREQ:6>7.3000<EOR>\r",
+     fixed(12, 20, 2102, "QA1ABC", "14", "SSB 59 001 57 12H") + fixed(12, 20, 2103, "QA1ABD", "7")},
+    {"Cabrillo with lone CRs as line ends, a blank line first; 430 and 1200 as Japanese loggers write them",
+     "\r\rSTART-OF-LOG: 3.0\rQSO: 430 FM 2026-06-20 0900 JA1ZLO 59 10M QD1AAA 59 11H\r"
+     "QSO: 1200 FM 2026-06-20 0901 JA1ZLO 59 10M QD1AAB 59 11H\rEND-OF-LOG:\r",
+     fixed(6, 20, 900, "QD1AAA", "430", "FM 59 10M 59 11H") +
+         fixed(6, 20, 901, "QD1AAB", "1200", "FM 59 10M 59 11H")},
+    {"JARL R2.1, Shift-JIS, a heading line, blanks, a transmitter number, points",
+     "<SUMMARYSHEET VERSION=R2.1>\n<CONTESTNAME>ALL JA1\x83R\x83\x93\x83"
+     "e\x83X\x83g</CONTESTNAME>\n"
+     "<CALLSIGN>JA1ZLO</CALLSIGN>\n<NAME>\x93\x8c\x8b\x9e</NAME>\n</SUMMARYSHEET>\n"
+     "<LOGSHEET TYPE=CTESTWIN>\nDATE (JST) TIME   BAND MODE  CALLSIGN     SENTNo      RCVNo   MULTI PTS\n"
+     "2026-04-28 22:54 7 SSB JM1ABC 59 10L 59 13M 13M 1 1\n"
+     "2026-04-28 22:55   3.5   CW   JM1ABD   599 10L  599 13M  -  2\n"
+     "2026-04-29 00:01 1.9 CW JM1ABC 599 10L 599 13M - 1\n</LOGSHEET>\n",
+     fixed(4, 28, 2254, "JM1ABC", "7", "SSB 59 10L 59 13M") +
+         fixed(4, 28, 2255, "JM1ABD", "3.5", "CW 599 10L 599 13M", 2) +
+         fixed(4, 29, 1, "JM1ABC", "1.9", "CW 599 10L 599 13M")},
+    {"JARL R1.0, UTF-8 with a byte-order mark, no heading: the JARL order, tabs and commas, CR LF",
+     crlf("\xEF\xBB\xBF\n<SUMMARYSHEET VERSION=R1.0>\n<CONTESTNAME>東京コンテスト</CONTESTNAME>\n"
+          "</SUMMARYSHEET>\n<LOGSHEET TYPE=HLTST>\n"
+          "2026-04-28\t22:56\t430\tFM\tJM1ABE\t59\t10L\t59\t13M\t13M\t1\n"
+          "2026-04-28, 22:57, 1200MHz, FM, JM1ABF, 59, 10L, 59, 13M, 13M, 1, 0\n"
+          "2026-04-28 22:58 144 FM JM1ABG 5910L 5913M 13M 1\n</LOGSHEET>\n"),
+     fixed(4, 28, 2256, "JM1ABE", "430", "FM 59 10L 59 13M") +
+         fixed(4, 28, 2257, "JM1ABF", "1200", "FM 59 10L 59 13M") +
+         fixed(4, 28, 2258, "JM1ABG", "144", "FM 5910L 5913M")},
+    {"JARL R2.0, two entries in one file, a heading with the band after the exchanges",
+     "<SUMMARYSHEET VERSION=R2.0>\n<CALLSIGN>JA1ZLO</CALLSIGN>\n</SUMMARYSHEET>\n<LOGSHEET TYPE=ZLOG>\n"
+     "Date       Time  Callsign    RSTs ExS RSTr ExR Mult Band Mode Pts Memo\n"
+     "2026-04-28 21:00 JA1XYZ      599  13M 599  10L 10L  7    CW   1\n"
+     "2026-04-28 21:01 JA1XYY      599  13M 599  11L 11L  14   CW   1  a remark\n</LOGSHEET>\n"
+     "<SUMMARYSHEET VERSION=R2.0>\n<CALLSIGN>JA2ZLO</CALLSIGN>\n</SUMMARYSHEET>\n<LOGSHEET TYPE=X>\n"
+     "2026-04-28 21:02 21 CW JA1XYZ 599 20M 599 10L 10L 1\n</LOGSHEET>\n",
+     fixed(4, 28, 2100, "JA1XYZ", "7", "CW 599 13M 599 10L") +
+         fixed(4, 28, 2101, "JA1XYY", "14", "CW 599 13M 599 11L") +
+         fixed(4, 28, 2102, "JA1XYZ", "21", "CW 599 20M 599 10L")},
 };
 
 TEST(ImportedLogs, GiveTheReportsOfTheSameContactsInFixedColumns) {
@@ -165,6 +212,15 @@ std::string skipped(int line, const char* why) {
 std::string skip_count(int n) {
     return "torvak-import: " + sjis("飛ばした交信: ") + std::to_string(n) + "\n";
 }
+std::string noted(int line, const char* what) {
+    return "torvak-import: " + std::to_string(line) + sjis(std::string("行目: ") + what) + "\n";
+}
+std::string no_contacts(const std::string& name = "stdin") {
+    return "torvak-import: " + name + ": " + sjis("交信がありません") + "\n";
+}
+const char* const Overrun = "長さが次のタグを越えていたので、そこで切りました";
+const char* const NotACall = "コールサインに数字か英字がありません (--call-field N)";
+const std::string ImportUsage = "使い方: torvak-import [--call-field N] [--station] [FILE...]\n";
 
 struct BadCase {
     const char* what;
@@ -181,10 +237,17 @@ TEST(Import, NamesEveryContactItPassesOverAndGoesOn) {
          CbrStart + "QSO: 10100 CW 2026-12-20 2102 " + JA1 + "QA1ABC 599 1\n" +
              "QSO: 5357 CW 2026-12-20 2103 " + JA1 + "QA1ABC 599 1\n" + "QSO: 222 CW 2026-12-20 2103 " + JA1 +
              "QA1ABC 599 1\n" + "QSO: 7.0.1 CW 2026-12-20 2104 " + JA1 + "QA1ABC 599 1\n" +
-             "QSO: 7020 CW 2026-12-20 2105 " + JA1 + "QA1ABC 599 1\n",
-         fixed(12, 20, 2105, "QA1ABC", "7"),
+             "QSO: 7020 CW 2026-12-20 2105 " + JA1 + "QA1ABC 599 1\n" + "QSO: 3.4G CW 2026-12-20 2106 " +
+             JA1 + "QA1ABC 599 1\n" + "QSO: 47G CW 2026-12-20 2106 " + JA1 + "QA1ABC 599 1\n" +
+             "QSO: LIGHT CW 2026-12-20 2106 " + JA1 + "QA1ABC 599 1\n" +
+             "QSO: 7300.0001 CW 2026-12-20 2106 " + JA1 + "QA1ABC 599 1\n" +
+             "QSO: 7300.000 CW 2026-12-20 2107 " + JA1 + "QA1ABC 599 1\n",
+         fixed(12, 20, 2105, "QA1ABC", "7", "CW 599 10M 599 1") +
+             fixed(12, 20, 2107, "QA1ABC", "7", "CW 599 10M 599 1"),
          skipped(2, "帳票にないバンドです") + skipped(3, "帳票にないバンドです") +
-             skipped(4, "帳票にないバンドです") + skipped(5, "周波数が読めません") + skip_count(4)},
+             skipped(4, "帳票にないバンドです") + skipped(5, "周波数が読めません") +
+             skipped(7, "帳票にないバンドです") + skipped(8, "帳票にないバンドです") +
+             skipped(9, "帳票にないバンドです") + skipped(10, "帳票にないバンドです") + skip_count(8)},
         {"Cabrillo: bad dates and times, too few fields, a callsign too long",
          CbrStart + "QSO: 7020 CW 2026-13-20 2102 " + JA1 + "QA1ABC 599 1\n" + "QSO: 7020 CW 20261220 2102 " +
              JA1 + "QA1ABC 599 1\n" + "QSO: 7020 CW 2026-12-20 2460 " + JA1 + "QA1ABC 599 1\n" +
@@ -194,7 +257,17 @@ TEST(Import, NamesEveryContactItPassesOverAndGoesOn) {
          "",
          skipped(2, "日付が不当です") + skipped(3, "日付が不当です") + skipped(4, "時刻が不当です") +
              skipped(5, "時刻が不当です") + skipped(6, "項目が足りません") +
-             skipped(7, "コールサインが不当です") + skip_count(6)},
+             skipped(7, "コールサインが不当です") + no_contacts() + skip_count(6)},
+        {"Cabrillo: a NUL or a control byte in a QSO: line; exchanges unlike each other",
+         CbrStart + std::string("QSO: 7020 CW 2026-12-20 2102 JA1ZLO 599 10M\0 QA1ABC 599 28H\n", 60) +
+             "QSO: 7020 CW 2026-12-20 2103 JA1ZLO 599 10M\x01QA1ABC 599 28H\n" +
+             "QSO: 21042 CW 2026-12-20 2104 N5KO 1 B 74 SCV QA9ZO A 69 IL\n" +
+             "QSO: 21042 CW 2026-12-20 2105 N5KO 1 B 74 SCV QA9ZO 1 B 69 IL\n",
+         fixed(12, 20, 2105, "QA9ZO", "21", "CW 1 B 74 SCV 1 B 69 IL"),
+         skipped(2, "制御文字があります") + skipped(3, "制御文字があります") + skipped(4, NotACall) +
+             skip_count(3)},
+        {"Cabrillo: a log with no contact at all", CbrStart + "CALLSIGN: JA1ZLO\nEND-OF-LOG:\n", "",
+         no_contacts()},
         {"Cabrillo: more fields than a QSO: line can have; a Ctrl-Z ends the log",
          CbrStart + "QSO: 7020 CW 2026-12-20 2102 " +
              [] {
@@ -204,11 +277,13 @@ TEST(Import, NamesEveryContactItPassesOverAndGoesOn) {
              }() +
              "\n" + "QSO: 7020 CW 2026-12-20 2105 " + JA1 + "QA1ABC 599 1\x1a\n" +
              "QSO: 7020 CW 2026-12-20 2106 " + JA1 + "QA1ABD 599 1\n",
-         fixed(12, 20, 2105, "QA1ABC", "7"), skipped(2, "行が長すぎます") + skip_count(1)},
+         fixed(12, 20, 2105, "QA1ABC", "7", "CW 599 10M 599 1"),
+         skipped(2, "行が長すぎます") + skip_count(1)},
         {"Cabrillo: a line longer than the reader's buffer",
          CbrStart + "SOAPBOX: " + std::string(300000, 'x') + "\n" + "QSO: 7020 CW 2026-12-20 2105 " + JA1 +
              "QA1ABC 599 1\n",
-         fixed(12, 20, 2105, "QA1ABC", "7"), skipped(2, "行が長すぎます") + skip_count(1)},
+         fixed(12, 20, 2105, "QA1ABC", "7", "CW 599 10M 599 1"),
+         skipped(2, "行が長すぎます") + skip_count(1)},
         {"ADIF: bands out of the table, by name and by frequency",
          Adif1 + "<CALL:6>QA1ABD<QSO_DATE:8>20261220<TIME_ON:4>2103<BAND:3>60m<EOR>\n" +
              "<CALL:6>QA1ABE<QSO_DATE:8>20261220<TIME_ON:4>2104<FREQ:6>10.120<EOR>\n" +
@@ -228,7 +303,22 @@ TEST(Import, NamesEveryContactItPassesOverAndGoesOn) {
          "",
          skipped(2, "コールサインがありません") + skipped(3, "コールサインがありません") +
              skipped(4, "コールサインが不当です") + skipped(5, "コールサインが不当です") +
-             skipped(6, "日付が不当です") + skipped(7, "時刻が不当です") + skip_count(6)},
+             skipped(6, "日付が不当です") + skipped(7, "時刻が不当です") + no_contacts() + skip_count(6)},
+        {"ADIF: line ends converted after the file was written: each value runs into the next tag",
+         "<EOH>\n<CALL:6>QA1ABC<NOTES:15>two\nlines\nend<EOR>\n"
+         "<CALL:6>QA1ABD<QSO_DATE:8>20261220<TIME_ON:4>2103<NOTES:40>one\nline<BAND:3>40m<EOR>\n"
+         "<CALL:6>QA1ABE<QSO_DATE:8>20261220<TIME_ON:4>2104<BAND:3>40m<NOTES:12>a\nb\nc<EOR>\n"
+         "<CALL:6>QA1ABF<QSO_DATE:8>20261220<TIME_ON:4>2105<BAND:3>40m<COMMENT:9><b>bold</b><EOR>\n",
+         fixed(12, 20, 2103, "QA1ABD", "7") + fixed(12, 20, 2104, "QA1ABE", "7") +
+             fixed(12, 20, 2105, "QA1ABF", "7"),
+         skipped(2, "日付が不当です") + noted(5, Overrun) + noted(7, Overrun) + skip_count(1)},
+        {"ADIF: a field twice in one record, a control byte in a value the line shows, lone CRs",
+         "<EOH>\r<CALL:6>QA1ABC<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40m\r<CALL:6>QA1ABD<EOR>\r"
+         "<CALL:6>QA1ABE<QSO_DATE:8>20261220<TIME_ON:4>2103<BAND:3>40m<MODE:3>C\rW<EOR>\r"
+         "<CALL:1>1<QSO_DATE:8>20261220<TIME_ON:4>2103<BAND:3>40m<EOR>\r",
+         fixed(12, 20, 2102, "QA1ABC", "7") + fixed(12, 20, 2103, "QA1ABE", "7", "C W"),
+         noted(2, "項目が重複しています。最初の値を使います") + noted(4, "制御文字があります") +
+             skipped(6, NotACall) + skip_count(1)},
         {"ADIF: a length that runs past the end of the file",
          Adif1 + "<CALL:6>QA1ABD<QSO_DATE:8>20261220<COMMENT:99999999999999999999999>short\n",
          fixed(12, 20, 2102, "QA1ABC", "7"),
@@ -256,17 +346,121 @@ TEST(Import, NamesEveryContactItPassesOverAndGoesOn) {
 
 TEST(Import, CallFieldNamesTheWorkedCallsignWhenTheExchangesDiffer) {
     std::string log = CbrStart + "QSO: 7020 CW 2026-12-20 2102 JA1ZLO 599 10M QA1ABC 599\n";
-    EXPECT_EQ(convert(log).out, crlf(fixed(12, 20, 2102, "10M", "7")));  // by the count: field 3
-    EXPECT_EQ(convert(log, {"--call-field", "4"}).out, crlf(fixed(12, 20, 2102, "QA1ABC", "7")));
-    EXPECT_EQ(convert(log, {"--call-field=4"}).out, crlf(fixed(12, 20, 2102, "QA1ABC", "7")));
+    // By the count the worked callsign is field 3.
+    EXPECT_EQ(convert(log).out, crlf(fixed(12, 20, 2102, "10M", "7", "CW 599 QA1ABC")));
+    const std::string by_field_4 = fixed(12, 20, 2102, "QA1ABC", "7", "CW 599 10M 599");
+    EXPECT_EQ(convert(log, {"--call-field", "4"}).out, crlf(by_field_4));
+    EXPECT_EQ(convert(log, {"--call-field=4"}).out, crlf(by_field_4));
     RunResult r = convert(log, {"--call-field", "9"});
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, skipped(2, "コールサインがありません") + skip_count(1));
+    EXPECT_EQ(r.err, skipped(2, "コールサインがありません") + no_contacts() + skip_count(1));
     for (const char* bad : {"0", "x", "1000"}) {
         r = convert(log, {"--call-field", bad});
         EXPECT_EQ(r.status, 255);
-        EXPECT_EQ(r.err, sjis("使い方: torvak-import [--call-field N] [FILE]\n"));
+        EXPECT_EQ(r.err, sjis(ImportUsage));
     }
+    // The modes take it too.
+    for (const char* program : {"torvak", "meskar", "veb", "fenro"}) {
+        SCOPED_TRACE(program);
+        EXPECT_EQ(run_log(log, program, false, {"--call-field", "4"}), run_log(by_field_4, program, false));
+        EXPECT_EQ(run_log(log, program, true, {"--call-field=4"}), run_log(by_field_4, program, true));
+    }
+    std::string dir = make_work_dir();
+    write_file(dir + "/log.txt", log);
+    r = run_on_log(dir, "meskar", {"log", "--call-field", "x"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, usage_text("meskar"));
+}
+
+// Several entrants' logs in one: each file's contacts in its order, each line naming the
+// station that logged it; warnings name the file.
+TEST(Import, MergesLogsNamingTheLoggingStation) {
+    std::string dir = make_work_dir();
+    write_file(dir + "/a.cbr",
+               "START-OF-LOG: 3.0\nCALLSIGN: QA1ZZZ\n"
+               "QSO: 7020 CW 2026-12-20 2102 QA1ZZZ 599 10M QA2ABC 599 20M\n"
+               "QSO: 7020 CW 2026-12-20 2103 QA1ZZZ 599 10M QA2ABD 599 20M\nEND-OF-LOG:\n"
+               "START-OF-LOG: 3.0\n"
+               "QSO: 7020 CW 2026-12-20 2104 QA3YYY 599 30M QA2ABC 599 20M\nEND-OF-LOG:\n");
+    write_file(dir + "/b.adi",
+               "<EOH>\n<STATION_CALLSIGN:6>QA2ABC<OPERATOR:6>QA2OPR<CALL:6>QA1ZZZ"
+               "<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40m<MODE:2>CW<EOR>\n"
+               "<OPERATOR:6>QA2OPR<CALL:6>QA3YYY<QSO_DATE:8>20261220<TIME_ON:4>2103"
+               "<BAND:3>40m<EOR>\n<CALL:6>QA3YYY<QSO_DATE:8>20261320<EOR>\n");
+    write_file(dir + "/c.txt",
+               "<SUMMARYSHEET VERSION=R2.1>\n<CALLSIGN>QA4XXX</CALLSIGN>\n</SUMMARYSHEET>\n"
+               "<LOGSHEET TYPE=X>\n2026-12-20 21:05 7 CW QA1ZZZ 599 40M 599 10M - 1\n"
+               "</LOGSHEET>\n");
+    RunResult r = run_on_log(dir, "torvak-import", {"--station", "a.cbr", "b.adi", "c.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, crlf(fixed(12, 20, 2102, "QA2ABC", "7", "QA1ZZZ CW 599 10M 599 20M") +
+                          fixed(12, 20, 2103, "QA2ABD", "7", "QA1ZZZ CW 599 10M 599 20M") +
+                          fixed(12, 20, 2104, "QA2ABC", "7", "QA3YYY CW 599 30M 599 20M") +
+                          fixed(12, 20, 2102, "QA1ZZZ", "7", "QA2ABC CW") +
+                          fixed(12, 20, 2103, "QA3YYY", "7", "QA2OPR") +
+                          fixed(12, 20, 2105, "QA1ZZZ", "7", "QA4XXX CW 599 40M 599 10M")));
+    EXPECT_EQ(r.err,
+              "torvak-import: b.adi: 4" + sjis("行目を飛ばします: 日付が不当です") + "\n" + skip_count(1));
+    // Without --station the same lines name no station; a log that is not one of the three
+    // stops the run before anything is written.
+    r = run_on_log(dir, "torvak-import", {"c.txt"});
+    EXPECT_EQ(r.out, crlf(fixed(12, 20, 2105, "QA1ZZZ", "7", "CW 599 40M 599 10M")));
+    write_file(dir + "/d.txt", narrow_line("QA1ABC", "7"));
+    r = run_on_log(dir, "torvak-import", {"a.cbr", "d.txt"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "torvak-import: d.txt: " + sjis("CabrilloでもADIFでもありません") + "\n");
+    r = run_on_log(dir, "torvak-import", {"a.cbr", "-"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, sjis(ImportUsage));
+}
+
+// A converted line that the reader refuses is shown as the file has it, with its number.
+TEST(Import, ARefusedContactIsShownAsTheFileHasIt) {
+    struct Case {
+        const char* what;
+        std::string log, shown;
+        int line;
+    };
+    const Case cases[] = {
+        {"Cabrillo",
+         CbrStart + "QSO: 7020 CW 2026-12-20 2102 " + JA1 + "QA1ABC 599 1\n" +
+             "QSO: 7020 CW 2026-12-20 2103 " + JA1 + "QA1AB1 599 1\n",
+         "QSO: 7020 CW 2026-12-20 2103 " + JA1 + "QA1AB1 599 1", 3},
+        {"ADIF, the record's first line",
+         "<EOH>\n\n<CALL:6>QA1AB1 <QSO_DATE:8>20261220\n<TIME_ON:4>2102<BAND:3>40m<EOR>\n",
+         "<CALL:6>QA1AB1 <QSO_DATE:8>20261220", 3},
+        {"JARL", "<LOGSHEET TYPE=X>\r\n2026-12-20 21:02 7 CW QA1AB1 599 10M 599 20M - 1\r\n</LOGSHEET>\r\n",
+         "2026-12-20 21:02 7 CW QA1AB1 599 10M 599 20M - 1", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = make_work_dir();
+        write_file(dir + "/log.txt", c.log);
+        RunResult r = run_on_log(dir, "torvak", {"log"});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_TRUE(r.err.ends_with("\ntorvak: " + std::to_string(c.line) + sjis("行目: 不当な行です。") +
+                                    "\n" + c.shown + "\n"))
+            << r.err;
+    }
+}
+
+// A prefix names no station: KH6/OH2BH is OH2BH, in every mode, fixed columns too.
+TEST(Prefixes, FileUnderTheBaseCallAndRepeatIt) {
+    std::string with_prefix = narrow_line("QA1ABC", "7") + narrow_line("QH6/QA1ABC", "7") +
+                              narrow_line("QD1/QB2XYZ/P", "14") + narrow_line("QB2XYZ", "14");
+    std::string base_only = narrow_line("QA1ABC", "7") + narrow_line("QA1ABC", "7") +
+                            narrow_line("QB2XYZ", "14") + narrow_line("QB2XYZ", "14");
+    for (const char* program : {"torvak", "fenro"}) {
+        SCOPED_TRACE(program);
+        EXPECT_EQ(run_log(with_prefix, program, false), run_log(base_only, program, false));
+    }
+    std::string meskar = run_log(with_prefix, "meskar", false);
+    for (const char* call : {"QA1ABC", "QB2XYZ"})
+        EXPECT_NE(meskar.find(sjis("重複コールサイン: ") + call + "\n"), std::string::npos) << meskar;
+    EXPECT_NE(meskar.find("QH6/QA1ABC"), std::string::npos) << meskar;  // PORTABLE: the word as logged
+    std::string veb = run_log(with_prefix, "veb", false);
+    EXPECT_LT(veb.find("QH6/QA1ABC"), veb.find("QD1/QB2XYZ/P")) << veb;  // sorted under QA1ABC, QB2XYZ
 }
 
 TEST(Import, FiftyMegabyteFieldsArePassedOverNotHeld) {
@@ -302,33 +496,45 @@ TEST(Import, RefusesWhatItCannotConvert) {
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "torvak-import: folder: " + std::string(std::strerror(EISDIR)) + "\n");
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"-x"}, {"a", "b"}, {"--call-field"}, {"--NOLAST"}}) {
+         {std::vector<std::string>{"-x"}, {"--call-field"}, {"--NOLAST"}}) {
         r = run_on_log(dir, "torvak-import", args);
         EXPECT_EQ(r.status, 255);
-        EXPECT_EQ(r.err, sjis("使い方: torvak-import [--call-field N] [FILE]\n"));
+        EXPECT_EQ(r.err, sjis(ImportUsage));
+    }
+    // A tag that is no ADIF field's does not make a log ADIF.
+    for (const char* first : {"<b>CQ contest log</b>\n", "<html>\n", "; exported <eoh>\n"}) {
+        SCOPED_TRACE(first);
+        write_file(dir + "/tag.txt", first + narrow_line("QA1ABC", "7") + "; the end <EOH>\n");
+        r = run_on_log(dir, "torvak-import", {"tag.txt"});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, "torvak-import: tag.txt: " + sjis("CabrilloでもADIFでもありません") + "\n");
     }
 }
 
 /* ==== the sample logs ==== */
 
-TEST(Examples, CabrilloAndAdifGiveTheReportsOfTheFixedColumnSample) {
+TEST(Examples, CabrilloAdifAndJarlGiveTheReportsOfTheFixedColumnSample) {
     std::string fixed_log = read_file(std::string(TORVAK_SOURCE_DIR) + "/examples/cq2026.txt");
     std::string cbr = read_file(std::string(TORVAK_SOURCE_DIR) + "/examples/cq2026.cbr");
     std::string adi = read_file(std::string(TORVAK_SOURCE_DIR) + "/examples/cq2026.adi");
-    RunResult from_cbr = convert(cbr), from_adi = convert(adi);
+    std::string jarl = read_file(std::string(TORVAK_SOURCE_DIR) + "/examples/cq2026.jarl");
+    RunResult from_cbr = convert(cbr), from_adi = convert(adi), from_jarl = convert(jarl);
     ASSERT_EQ(from_cbr.status, 0);
     EXPECT_EQ(from_cbr.err, "");
     EXPECT_EQ(from_adi.out, from_cbr.out);
     EXPECT_EQ(from_adi.err, "");
+    EXPECT_EQ(from_jarl.out, from_cbr.out);
+    EXPECT_EQ(from_jarl.err, "");
     for (const char* program : {"torvak", "meskar", "veb", "fenro"}) {
         SCOPED_TRACE(program);
-        // Cabrillo and ADIF count every contact: the fixed-column sample with its 0-point
-        // repeats kept; the sorted log prints the converted lines.
+        // Cabrillo, ADIF and JARL count every contact: the fixed-column sample with its
+        // 0-point repeats kept; the sorted log prints the converted lines.
         std::string want = std::strcmp(program, "veb") == 0
                                ? run_log(from_cbr.out, program, false)
                                : run_log(fixed_log, program, false, {"-ZEROPOINT"});
         EXPECT_EQ(run_log(cbr, program, false), want);
         EXPECT_EQ(run_log(adi, program, false), want);
+        EXPECT_EQ(run_log(jarl, program, false), want);
     }
 }
 
@@ -406,7 +612,7 @@ TEST(LongOptions, HelpAndVersionGoToStandardOutputAndSucceed) {
         job.locale = "C.UTF-8";
         r = run_program(job);
         EXPECT_EQ(r.status, 0);
-        std::string usage = import ? "使い方: torvak-import [--call-field N] [FILE]\n" : usage_utf8(program);
+        std::string usage = import ? ImportUsage : usage_utf8(program);
         EXPECT_TRUE(r.out.starts_with(usage + "\n")) << r.out;
         EXPECT_NE(r.out.find(import ? "--call-field N" : "-UTF8       the program's own texts"),
                   std::string::npos);

@@ -35,5 +35,8 @@ inline bool is_space_ascii(char c) { return c == ' ' || (c >= '\t' && c <= '\r')
 /// ASCII-only case folding: a-z become A-Z, every other byte stays as it is.
 inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
+/// An ASCII letter, A-Z or a-z; no other byte, whatever char is.
+inline bool is_letter_ascii(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 /// True when `a` and `b` are equal ignoring the case of ASCII letters.
 bool same_word_ascii(const char* a, const char* b);

@@ -35,7 +35,15 @@ struct ReaderState {
     int call_column;            // -1 until the first data line
     std::uint32_t filed_count;  // for the progress marks; never wraps
     int remark_slot;            // letter group for remark lines: the last data line's
+    const ImportState* import;  // the conversion of a Cabrillo, ADIF or JARL log; else null
 };
+
+// A line that cannot be filed ends the run; a converted one is shown as the file has it,
+// with its line number, for the user to find it there.
+[[noreturn]] static void refuse_line(const ReaderState* st, const char* line) {
+    if (st->import == nullptr) fail_invalid_line(line);
+    fail_invalid_file_line(st->import->source_line, st->import->source_text, st->import->source_len);
+}
 
 static std::size_t skip_space(const char* line, std::size_t len, std::size_t i) {
     while (i < len && is_space_ascii(line[i])) ++i;
@@ -137,9 +145,29 @@ static int slot_of_word(const char* word, std::size_t at) {
     return letter < 'A' || letter > 'Z' ? NoSlot : letter - 64;
 }
 
-static int letter_slot(const char* word, std::size_t at, const char* line) {
+// A word whose part before its first "/" ends in no letter begins with a prefix (KH6/OH2BH,
+// JD1/JA1ABC): the station is its base call, the longest later part that ends in a letter,
+// the first of equal length. Returns where the base starts and sets *len to its length;
+// when no later part ends in a letter, the word is left as it was (0, *len unchanged).
+static std::size_t base_call(const char* word, std::size_t n, std::size_t* len) {
+    std::size_t best = 0, best_len = 0;
+    for (std::size_t i = *len + 1; i <= n;) {
+        const char* end = static_cast<const char*>(std::memchr(word + i, '/', n - i));
+        std::size_t j = end != nullptr ? std::size_t(end - word) : n;
+        if (j - i > best_len && is_letter_ascii(word[j - 1])) {
+            best = i;
+            best_len = j - i;
+        }
+        i = j + 1;
+    }
+    if (best_len == 0) return 0;
+    *len = best_len;
+    return best;
+}
+
+static int letter_slot(const ReaderState* st, const char* word, std::size_t at, const char* line) {
     int slot = slot_of_word(word, at);
-    if (slot == NoSlot) fail_invalid_line(line);
+    if (slot == NoSlot) refuse_line(st, line);
     return slot;
 }
 
@@ -169,8 +197,15 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         std::size_t n = read_word_field(line, len, std::size_t(st->call_column), &w);
         const char* slash = static_cast<const char*>(std::memchr(w, '/', n));
         std::size_t base = slash != nullptr ? std::size_t(slash - w) : n;  // the part before a "/"
-        slot = st->remark_slot = letter_slot(w, base, line);
-        std::size_t shown = has_option(opt::PORTABLE) ? n : base;  // as the lists show it
+        std::size_t from = 0;  // where the base call starts in the word: past a prefix such as KH6/
+        if (slash != nullptr && base != 0 && !is_letter_ascii(w[base - 1])) from = base_call(w, n, &base);
+        slot = st->remark_slot = letter_slot(st, w + from, base, line);
+        bool portable = has_option(opt::PORTABLE);
+        if (!portable) {  // the lists show the base call alone
+            w += from;
+            from = 0;
+        }
+        std::size_t shown = portable ? n : base;
         bool multi = has_option(opt::MULTIQSO);
         bool banded = !has_option(opt::NOBAND) || multi;
         // The band is looked up here, where the repeat count's slot can be asked for while
@@ -180,7 +215,7 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
             std::size_t bn = read_word_field(line, len, col.band, &bw);
             band = band_from_word(bw, bn);
             if (band != 0 && base != 0 && warnings_on())
-                ask_for_repeat_slot(tree_number(band, has_option(opt::NOLAST) ? 0 : slot), w, base);
+                ask_for_repeat_slot(tree_number(band, has_option(opt::NOLAST) ? 0 : slot), w + from, base);
         }
         char word[PieceMax + 1];
         std::memcpy(word, w, shown);
@@ -194,14 +229,14 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
                 !text_in_ref(value)) {
                 key = value;  // the pooled text is the base callsign itself: one copy serves both
             } else {
-                word[base] = '\0';
-                key = store_key_text(word, base);
+                word[from + base] = '\0';
+                key = store_key_text(word + from, base);
             }
         } else {
             key = time_key(line, len);
         }
         if (banded) {
-            if (band == 0) fail_invalid_line(line);
+            if (band == 0) refuse_line(st, line);
             if (multi) {
                 value = std::uintptr_t(band);
                 band = 0;
@@ -219,8 +254,9 @@ void read_log() {
     const char* name = named ? run.input_name : "stdin";
     if (in == nullptr) fail_file(name);
     if (named) std::fprintf(stderr, "Reading %s\n", run.input_name);
-    ReaderState st = {Layout::Undecided, -1, 0, 1};
-    std::uint64_t skipped = 0;  // contacts of a Cabrillo or ADIF log that gave no line
+    ReaderState st = {Layout::Undecided, -1, 0, 1, nullptr};
+    std::uint64_t skipped = 0;  // contacts of a Cabrillo, ADIF or JARL log that gave no line
+    bool none = false;          // such a log held no contact at all
     Piece piece;
     LogFormat format = detect_log_format(in);
     if (format == LogFormat::Fixed) {
@@ -230,16 +266,19 @@ void read_log() {
         }
     } else {
         ImportState imp;
-        import_start(&imp, format, 0, true);
+        import_start(&imp, format, run.call_field, true);
+        st.import = &imp;
         for (int got; (got = import_read(&imp, in, &piece)) != 0;) {
             if (got < 0) fail_file(name);
             take_line(&st, piece.text, piece.len);
         }
         skipped = imp.skipped;
+        none = imp.converted == 0;
     }
     text_close_read(in);
     index_ops.order();
     std::fputc('\n', stderr);
     if (skipped > 0) report_skipped(skipped);
+    if (none) warn_no_contacts(name, false);
     std::fflush(stderr);  // all that the reading said comes before any report
 }

@@ -137,6 +137,13 @@ static void take_file_name(const char* arg) {
     }
 }
 
+int call_field_number(const char* s) {
+    int n = 0;
+    for (const char* p = s; *p != '\0'; ++p)
+        if (*p < '0' || *p > '9' || (n = n * 10 + (*p - '0')) > 999) return 0;
+    return n;
+}
+
 void parse_command_line(int argc, char** argv) {
     const char* path = argc > 0 && argv[0] != nullptr ? argv[0] : "";
     if (!dos_program_name(path, run.program_name, NameMax + 1)) {
@@ -148,11 +155,17 @@ void parse_command_line(int argc, char** argv) {
     run.options = 0;
     run.base_name[0] = '\0';
     run.per_line = run.cell_width = 0;
+    run.call_field = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0) print_help(Text::Usage, Text::Help);
         if (std::strcmp(arg, "--version") == 0) print_version();
-        if (is_option(arg)) {
+        if (std::strcmp(arg, "--call-field") == 0) {
+            if (++i == argc || (run.call_field = std::int16_t(call_field_number(argv[i]))) == 0)
+                print_usage();
+        } else if (std::strncmp(arg, "--call-field=", 13) == 0) {
+            if ((run.call_field = std::int16_t(call_field_number(arg + 13))) == 0) print_usage();
+        } else if (is_option(arg)) {
             if (!apply_option(arg + 1, &mode)) print_usage();
         } else if (run.base_name[0] == '\0') {
             take_file_name(arg);

@@ -15,6 +15,8 @@ bool apply_option(const char* word, Mode* mode);
 /// command line, prints the banner or the usage text, and sets the defaults of Num and Len.
 /// Does not return when the usage text is printed.
 void parse_command_line(int argc, char** argv);
+/// N of --call-field: a field number from 1 to 999; 0 when it is none.
+int call_field_number(const char* s);
 /// "<program> (TORVAK ver <version>)" and a blank line on standard error.
 void print_banner();
 /// The banner and the usage text, then exit -1.

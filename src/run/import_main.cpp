@@ -1,8 +1,10 @@
-// torvak-import: converts a Cabrillo or ADIF log into the fixed-column log
-// that torvak, meskar, veb and fenro read, on standard output with CR LF line
-// ends like the program's reports, so that it can be kept, edited and fed to
-// any mode. The conversion is the reader's own: the converted log gives the
-// same reports as the original.
+// torvak-import: converts Cabrillo, ADIF and JARL logs into the fixed-column
+// log that torvak, meskar, veb and fenro read, on standard output with CR LF
+// line ends like the program's reports, so that it can be kept, edited and
+// fed to any mode. The conversion is the reader's own: the converted log gives
+// the same reports as the original. Several logs make one, file by file, each
+// in its own order: a log checker merges the entries of a contest so, and with
+// --station each line names the station whose log it came from.
 #include <cstdio>
 #include <cstring>
 
@@ -18,14 +20,95 @@
     dos_exit(-1);
 }
 
-// N of --call-field: a field number from 1 to 999.
-static int call_field_number(const char* s) {
-    int n = 0;
-    for (const char* p = s; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9' || (n = n * 10 + (*p - '0')) > 999) import_usage();
+struct ImportRun {
+    int call_field;
+    bool with_station;
+    int files;               // logs named; none: standard input
+    std::uint64_t skipped;   // of every log together
+    ImportState conversion;  // of the log at hand
+};
+
+static bool is_file_argument(const char* arg) { return !(arg[0] == '-' && arg[1] != '\0'); }
+
+// Reads the options; the logs are the other arguments ("-" alone is standard input,
+// allowed only as the one log).
+static void read_arguments(ImportRun* r, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0) print_help(Text::ImportUsage, Text::ImportHelp);
+        if (std::strcmp(arg, "--version") == 0) print_version();
+        if (std::strcmp(arg, "--call-field") == 0) {
+            if (++i == argc || (r->call_field = call_field_number(argv[i])) == 0) import_usage();
+        } else if (std::strncmp(arg, "--call-field=", 13) == 0) {
+            if ((r->call_field = call_field_number(arg + 13)) == 0) import_usage();
+        } else if (std::strcmp(arg, "--station") == 0) {
+            r->with_station = true;
+        } else if (!is_file_argument(arg)) {
+            import_usage();
+        } else if (std::strlen(arg) > NameMax) {
+            import_usage();
+        } else {
+            ++r->files;
+        }
     }
-    if (n == 0) import_usage();
-    return n;
+}
+
+// The logs, in the order named; the argument after `at`. Options and their values are passed over.
+static int next_file(int argc, char** argv, int at) {
+    for (int i = at + 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--call-field") == 0) {
+            ++i;
+        } else if (is_file_argument(argv[i])) {
+            return i;
+        }
+    }
+    return argc;
+}
+
+static TextIn* open_log(const char* file) {
+    bool stdin_log = file == nullptr || std::strcmp(file, "-") == 0;
+    TextIn* in = stdin_log ? text_stdin() : text_open_read(file, nullptr);
+    const char* start;
+    if (in == nullptr || text_peek(in, 1, &start) < 0) fail_file(stdin_log ? "stdin" : file);
+    return in;
+}
+
+// Every log is looked at before anything is written, so that one that cannot be
+// converted stops the run with nothing half done.
+static void check_formats(int argc, char** argv) {
+    for (int i = next_file(argc, argv, 0); i < argc; i = next_file(argc, argv, i)) {
+        if (std::strcmp(argv[i], "-") == 0) continue;  // read only once: told when it is read
+        TextIn* in = open_log(argv[i]);
+        LogFormat format = detect_log_format(in);
+        text_close_read(in);
+        if (format == LogFormat::Fixed) {
+            std::fprintf(stderr, own_text(Text::NotImported, stderr_utf8()), run.program_name, argv[i]);
+            dos_exit(-1);
+        }
+    }
+}
+
+// Converts one log to `out`; `several`: warnings name the log.
+static void convert(ImportRun* r, const char* file, bool several, TextOut* out) {
+    const char* name = file != nullptr && std::strcmp(file, "-") != 0 ? file : "stdin";
+    TextIn* in = open_log(file);
+    LogFormat format = detect_log_format(in);
+    if (format == LogFormat::Fixed) {
+        std::fprintf(stderr, own_text(Text::NotImported, stderr_utf8()), run.program_name, name);
+        dos_exit(-1);
+    }
+    ImportState& st = r->conversion;
+    import_start(&st, format, r->call_field, false);
+    st.with_station = r->with_station;
+    st.file = several ? name : nullptr;
+    Piece piece;
+    for (int got; (got = import_read(&st, in, &piece)) != 0;) {
+        if (got < 0) fail_file(name);
+        if (!out_write(out, piece.text, piece.len) || !out_write(out, "\n", 1)) fail_file(out->name);
+    }
+    text_close_read(in);
+    if (st.converted == 0) warn_no_contacts(name, false);
+    r->skipped += st.skipped;
 }
 
 int main(int argc, char** argv) {
@@ -34,45 +117,20 @@ int main(int argc, char** argv) {
     const char* path = argc > 0 && argv[0] != nullptr ? argv[0] : "torvak-import";
     if (!dos_program_name(path, run.program_name, NameMax + 1))
         std::strcpy(run.program_name, "torvak-import");
-    const char* file = nullptr;
-    int call_field = 0;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0) print_help(Text::ImportUsage, Text::ImportHelp);
-        if (std::strcmp(arg, "--version") == 0) print_version();
-        if (std::strcmp(arg, "--call-field") == 0) {
-            if (++i == argc) import_usage();
-            call_field = call_field_number(argv[i]);
-        } else if (std::strncmp(arg, "--call-field=", 13) == 0) {
-            call_field = call_field_number(arg + 13);
-        } else if (arg[0] == '-' && arg[1] != '\0') {
-            import_usage();
-        } else if (file == nullptr && std::strcmp(arg, "-") != 0) {
-            file = arg;
-        } else if (file != nullptr || std::strcmp(arg, "-") != 0) {
-            import_usage();  // one log at a time
-        }
-    }
-    if (file != nullptr && std::strlen(file) > NameMax) import_usage();
-    TextIn* in = file != nullptr ? text_open_read(file, nullptr) : text_stdin();
-    const char* name = file != nullptr ? file : "stdin";
-    const char* start;
-    if (in == nullptr || text_peek(in, 1, &start) < 0) fail_file(name);
-    LogFormat format = detect_log_format(in);
-    if (format == LogFormat::Fixed) {
-        std::fprintf(stderr, own_text(Text::NotImported, stderr_utf8()), run.program_name, name);
-        dos_exit(-1);
-    }
-    ImportState st;
-    import_start(&st, format, call_field, false);
+    ImportRun r{};
+    read_arguments(&r, argc, argv);
+    if (r.files > 1)
+        for (int i = next_file(argc, argv, 0); i < argc; i = next_file(argc, argv, i))
+            if (std::strcmp(argv[i], "-") == 0) import_usage();  // standard input is one log alone
+    if (r.files > 1) check_formats(argc, argv);
     TextOut* out = text_stdout();
-    Piece piece;
-    for (int got; (got = import_read(&st, in, &piece)) != 0;) {
-        if (got < 0) fail_file(name);
-        if (!out_write(out, piece.text, piece.len) || !out_write(out, "\n", 1)) fail_file(out->name);
+    if (r.files == 0) {
+        convert(&r, nullptr, false, out);
+    } else {
+        for (int i = next_file(argc, argv, 0); i < argc; i = next_file(argc, argv, i))
+            convert(&r, argv[i], r.files > 1, out);
     }
-    text_close_read(in);
     if (!out_close(out)) fail_file(out->name);
-    if (st.skipped > 0) report_skipped(st.skipped);
+    if (r.skipped > 0) report_skipped(r.skipped);
     dos_exit(0);
 }

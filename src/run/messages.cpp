@@ -45,18 +45,22 @@ static const char HelpText[] =
     "  -EMSDEBUG   expanded-memory figures and checks\n"
     "  -UTF8       the program's own texts in UTF-8, reports included\n"
     "Num is the number of stations a row, Len the characters a station.\n"
-    "A log is read in fixed columns, or as Cabrillo (START-OF-LOG:) or ADIF;\n"
-    "torvak-import converts Cabrillo and ADIF to fixed columns.\n"
+    "A log is read in fixed columns, or as Cabrillo (START-OF-LOG:), ADIF or a JARL\n"
+    "electronic log (<SUMMARYSHEET>, <LOGSHEET>); torvak-import converts them to\n"
+    "fixed columns.\n"
+    "  --call-field N  Cabrillo: the worked callsign is field N of a QSO: line\n"
     "  --help      this text\n"
     "  --version   the program's name and version\n";
 
 static const char ImportHelpText[] =
     "\n"
-    "Converts a Cabrillo or ADIF log (FILE, or standard input) into the fixed-column\n"
-    "log that torvak, meskar, veb and fenro read, written to standard output.\n"
+    "Converts Cabrillo, ADIF and JARL electronic logs (each FILE in turn, or standard\n"
+    "input) into one fixed-column log that torvak, meskar, veb and fenro read, written\n"
+    "to standard output.\n"
     "  --call-field N  Cabrillo: the worked callsign is field N of a QSO: line,\n"
     "                  counting the sent callsign as 1 (default: the first field\n"
     "                  after the sent exchange)\n"
+    "  --station       each line names the logging station after the worked call\n"
     "  --help          this text\n"
     "  --version       the program's name and version\n";
 
@@ -95,7 +99,8 @@ static constexpr OwnText OwnTexts[] = {
      " -BODYLINE, -REMARK, -ZEROPOINT, -NOASCII, -JAJHJR, -NOWARN,\n"
      " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS, -UTF8\n"},
     {HelpText, HelpText},
-    {"\x8eg\x82\xa2\x95\xfb: %s [--call-field N] [FILE]\n", "使い方: %s [--call-field N] [FILE]\n"},
+    {"\x8eg\x82\xa2\x95\xfb: %s [--call-field N] [--station] [FILE...]\n",
+     "使い方: %s [--call-field N] [--station] [FILE...]\n"},
     {ImportHelpText, ImportHelpText},
     {"%s: %s: Cabrillo\x82\xc5\x82\xe0"
      "ADIF\x82\xc5\x82\xe0\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n",
@@ -119,6 +124,24 @@ static constexpr OwnText OwnTexts[] = {
      "長さがファイルの終わりを越えています"},
     {"<EOR>\x82\xaa\x82\xc8\x82\xa2\x82\xdc\x82\xdc\x8fI\x82\xed\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7",
      "<EOR>がないまま終わっています"},
+    {"\x8ds\x96\xda: ", "行目: "},
+    {"\x92\xb7\x82\xb3\x82\xaa\x8e\x9f\x82\xcc\x83^"
+     "\x83O\x82\xf0\x89z\x82\xa6\x82\xc4\x82\xa2\x82\xbd\x82\xcc\x82\xc5\x81"
+     "A\x82\xbb\x82\xb1\x82\xc5\x90\xd8\x82\xe8\x82\xdc\x82\xb5\x82\xbd",
+     "長さが次のタグを越えていたので、そこで切りました"},
+    {"\x8d\x80\x96\xda\x82\xaa\x8f"
+     "d\x95\xa1\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81"
+     "B\x8d\xc5\x8f\x89\x82\xcc\x92l\x82\xf0\x8eg\x82\xa2\x82\xdc\x82\xb7",
+     "項目が重複しています。最初の値を使います"},
+    {"\x90\xa7\x8c\xe4\x95\xb6\x8e\x9a\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb7", "制御文字があります"},
+    {"\x83R\x81[\x83\x8b\x83T\x83"
+     "C\x83\x93\x82\xc9\x90\x94\x8e\x9a\x82\xa9\x89p\x8e\x9a\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1 "
+     "(--call-field N)",
+     "コールサインに数字か英字がありません (--call-field N)"},
+    {"%s: %s: \x8c\xf0\x90M\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n", "%s: %s: 交信がありません\n"},
+    {"\n%s: %llu\x8ds\x96\xda: \x95s\x93\x96\x82\xc8\x8ds\x82\xc5\x82\xb7\x81"
+     "B\n%.*s\n",
+     "\n%s: %llu行目: 不当な行です。\n%.*s\n"},
 };
 static_assert(sizeof OwnTexts / sizeof OwnTexts[0] == std::size_t(Text::Count));
 
@@ -216,10 +239,24 @@ void warn_duplicate_band(const char* call, std::size_t n, int band) {
     write_duplicate(false, call, n, BandTable[band].name);
 }
 
-void warn_skipped(std::uint64_t line, Text reason, bool own_line) {
+void warn_contact(const char* file, std::uint64_t line, Text lead, Text reason, bool own_line) {
     dos_stderr_turn();
-    std::fprintf(stderr, "%s%s: %llu%s%s\n", own_line ? "\n" : "", run.program_name,
-                 static_cast<unsigned long long>(line), err_text(Text::Skipped), err_text(reason));
+    std::fprintf(stderr, "%s%s: %s%s%llu%s%s\n", own_line ? "\n" : "", run.program_name,
+                 file != nullptr ? file : "", file != nullptr ? ": " : "",
+                 static_cast<unsigned long long>(line), err_text(lead), err_text(reason));
+}
+
+void warn_no_contacts(const char* name, bool own_line) {
+    dos_stderr_turn();
+    if (own_line) std::fputc('\n', stderr);
+    std::fprintf(stderr, err_text(Text::NoContacts), run.program_name, name);
+}
+
+void fail_invalid_file_line(std::uint64_t number, const char* line, std::size_t n) {
+    dos_stderr_turn();
+    std::fprintf(stderr, err_text(Text::InvalidFileLine), run.program_name,
+                 static_cast<unsigned long long>(number), int(n), line);
+    dos_exit(-1);
 }
 
 void report_skipped(std::uint64_t count) {

@@ -12,27 +12,34 @@
 /// the user in either encoding. "%s" in a text is the program's name unless said.
 enum class Text : std::uint8_t {
     // ORDER: OwnTexts
-    InvalidLine,   // "%s: ... \n%s\n": the program, then the line
-    Memory,        //
-    EmsMemory,     //
-    Duplicate,     // between the program's name and the callsign
-    Usage,         // the usage text of the four modes
-    Help,          // the English summary that --help adds to the usage text
-    ImportUsage,   // the usage text of the converter
-    ImportHelp,    // its English summary
-    NotImported,   // a log given to the converter that is neither Cabrillo nor ADIF
-    Skipped,       // between the line number and the reason
-    SkipCount,     // before the number of contacts passed over
-    NoBand,        // reasons a contact of a Cabrillo or ADIF log is passed over
-    BadFrequency,  //
-    NoCall,        //
-    BadCall,       //
-    BadDate,       //
-    BadTime,       //
-    FewFields,     //
-    LongLine,      //
-    PastEnd,       //
-    NoEor,         //
+    InvalidLine,      // "%s: ... \n%s\n": the program, then the line
+    Memory,           //
+    EmsMemory,        //
+    Duplicate,        // between the program's name and the callsign
+    Usage,            // the usage text of the four modes
+    Help,             // the English summary that --help adds to the usage text
+    ImportUsage,      // the usage text of the converter
+    ImportHelp,       // its English summary
+    NotImported,      // a log given to the converter that is neither Cabrillo nor ADIF
+    Skipped,          // between the line number and the reason
+    SkipCount,        // before the number of contacts passed over
+    NoBand,           // reasons a contact of a Cabrillo or ADIF log is passed over
+    BadFrequency,     //
+    NoCall,           //
+    BadCall,          //
+    BadDate,          //
+    BadTime,          //
+    FewFields,        //
+    LongLine,         //
+    PastEnd,          //
+    NoEor,            //
+    Noted,            // between the line number and what was mended in a contact that was converted
+    Overrun,          // what was mended
+    RepeatedField,    //
+    ControlByte,      // a reason to pass a contact over, or a mended one (ADIF)
+    NoDigitOrLetter,  // a reason
+    NoContacts,       // "%s: %s: ...": the program, then the log
+    InvalidFileLine,  // "%s: %llu...\n%s\n": the program, the line's number, the line
     Count
 };
 
@@ -61,8 +68,14 @@ void warn_duplicate(const char* call, std::size_t n);
 void warn_duplicate_band(const char* call, int band);
 /// The same for a callsign of n bytes, measured already.
 void warn_duplicate_band(const char* call, std::size_t n, int band);
-/// A contact of a Cabrillo or ADIF log passed over, with the line it stands on and why
-/// (one of the reasons of Text); on a line of its own when `own_line`. The run goes on.
-void warn_skipped(std::uint64_t line, Text reason, bool own_line);
+/// A contact of a Cabrillo, ADIF or JARL log passed over (lead Text::Skipped) or converted
+/// with something mended (Text::Noted), with the line it stands on and why; `file` named
+/// first unless null; on a line of its own when `own_line`. The run goes on.
+void warn_contact(const char* file, std::uint64_t line, Text lead, Text reason, bool own_line);
+/// A Cabrillo, ADIF or JARL log that holds no contact at all; the run goes on.
+void warn_no_contacts(const char* name, bool own_line);
+/// The invalid-line message for a contact of such a log: its line number and the line as
+/// the file has it (n bytes), then exit -1.
+[[noreturn]] void fail_invalid_file_line(std::uint64_t number, const char* line, std::size_t n);
 /// How many contacts were passed over, once the log has been read.
 void report_skipped(std::uint64_t count);

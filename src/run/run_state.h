@@ -55,6 +55,7 @@ struct RunState {
     std::uint32_t options;          // opt:: bits
     std::int16_t per_line;          // Num: cells per row; 0 until set
     std::int16_t cell_width;        // Len: characters per cell; 0 until set
+    std::int16_t call_field;        // --call-field N: a Cabrillo log's worked callsign; 0: by count
     bool terminal_utf8;             // the locale's character set is UTF-8: so is standard error
     StationIndex index;
     WalkReads walk_reads;  // what the report walking the index reads of each entry
