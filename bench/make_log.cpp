@@ -4,7 +4,8 @@
 // stations. ORDER is time, reverse-time, call, reverse-call or shuffled;
 // "call" is the callsign's text order (what sort -k4,4 gives). POINTS
 // (default 1) is written on every line: 0 makes a log that mode TORVAK files
-// nothing of. FORMAT cabrillo writes the same contacts as a Cabrillo log; the
+// nothing of. FORMAT cabrillo writes the same contacts as a Cabrillo log, jarl
+// as a JARL electronic log; the
 // other FORMATs are shapes that once made the index slow: lower (callsigns in
 // lower case), long (callsigns of 12 characters alike in their right-hand 8),
 // ten (10 stations in all), oneband (every contact on 7 MHz), wide (the wide
@@ -42,10 +43,24 @@ static std::string cabrillo_line(const char* fixed) {
     return line;
 }
 
+// The same contact as a line of a JARL log sheet: date, time, band in MHz, mode, callsign,
+// the sent and received exchanges, the multiplier and the points.
+static std::string jarl_line(const char* fixed) {
+    char call[32], band[16], exch[8];
+    std::sscanf(fixed + 13, "%31s", call);
+    std::sscanf(fixed + 58, "%15s", band);
+    std::sscanf(fixed + 46, "%7s", exch);
+    char line[160];
+    std::snprintf(line, sizeof line, "2026-12-%.2s %.2s:%.2s %-4s CW %-13s 599 10M 599 %-6s %-6s 1\n",
+                  fixed + 4, fixed + 8, fixed + 10, band, call, exch, exch);
+    return line;
+}
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fputs(
-            "usage: make_log LINES time|reverse-time|call|reverse-call|shuffled [SEED [POINTS [cabrillo]]]\n",
+            "usage: make_log LINES time|reverse-time|call|reverse-call|shuffled [SEED [POINTS "
+            "[cabrillo|jarl]]]\n",
             stderr);
         return 2;
     }
@@ -54,7 +69,7 @@ int main(int argc, char** argv) {
     std::mt19937_64 rng(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
     int points = argc > 4 ? std::atoi(argv[4]) : 1;
     std::string format = argc > 5 ? argv[5] : "fixed";
-    bool cabrillo = format == "cabrillo";
+    bool cabrillo = format == "cabrillo", jarl = format == "jarl";
     const char* prefixes[] = {"JA", "JH", "JR", "JE", "JF", "JG", "JI", "JJ", "JK", "JL", "JM",
                               "JN", "JO", "JP", "JQ", "JS", "7K", "7L", "7M", "7N", "7J", "8J"};
     const char* bands[] = {"1.9", "3.5", "7", "14", "21", "28", "50", "144", "430", "1200"};
@@ -90,7 +105,7 @@ int main(int argc, char** argv) {
             std::sscanf(line + 58, "%15s", band);
             std::snprintf(line, sizeof line, "%-100s%-10s%d\n", l.c_str(), band, points);
         }
-        log[std::size_t(i)] = {call, cabrillo ? cabrillo_line(line) : line};
+        log[std::size_t(i)] = {call, cabrillo ? cabrillo_line(line) : jarl ? jarl_line(line) : line};
     }
     if (order == "reverse-time") {
         std::reverse(log.begin(), log.end());
@@ -105,9 +120,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (cabrillo) std::fputs("START-OF-LOG: 3.0\nCONTEST: GENERATED\nCALLSIGN: JA1ZLO\n", stdout);
+    if (jarl)
+        std::fputs(
+            "<SUMMARYSHEET VERSION=R2.1>\n<CALLSIGN>JA1ZLO</CALLSIGN>\n</SUMMARYSHEET>\n"
+            "<LOGSHEET TYPE=make_log>\nDATE (JST) TIME BAND MODE CALLSIGN SENTNo RCVNo MULTI PTS\n",
+            stdout);
     if (format == "wide")  // the first line tells the layout: "m" and at least 80 characters
         std::printf("m %-100s\n", "generated log in the wide layout");
     for (const Contact& c : log) std::fputs(c.line.c_str(), stdout);
     if (cabrillo) std::fputs("END-OF-LOG:\n", stdout);
+    if (jarl) std::fputs("</LOGSHEET>\n", stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

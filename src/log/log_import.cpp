@@ -16,6 +16,10 @@
 #include <iterator>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "dos/file_name.h"
 #include "log/log_reader.h"
 #include "run/messages.h"
@@ -39,6 +43,7 @@ struct Contact {
     int points;
     Field extra[ExtraMax];
     std::size_t extras;
+    bool sanitize;  // the extras may hold control bytes (ADIF values): blanks on the line
 };
 
 static void add_extra(Contact* c, Field f) {
@@ -217,7 +222,10 @@ static std::size_t fixed_line(char* out, const Contact& c) {
     for (std::size_t i = 0; i < c.extras; ++i) {
         const Field& f = c.extra[i];
         if (col + 1 + f.n > ImportRestEnd) break;
-        for (std::size_t k = 0; k < f.n; ++k) out[col + 1 + k] = is_control(f.s[k]) ? ' ' : f.s[k];
+        std::memcpy(out + col + 1, f.s, f.n);
+        if (c.sanitize)
+            for (std::size_t k = 0; k < f.n; ++k)
+                if (is_control(f.s[k])) out[col + 1 + k] = ' ';
         col += 1 + f.n;
     }
     std::string_view band = BandTable[c.band].name;
@@ -348,12 +356,22 @@ void import_start(ImportState* st, LogFormat format, int call_field, bool own_li
 
 static constexpr std::size_t LineStart = 512;  // most lines are short; a longer one asks for more
 
-// Where the line at `at` ends: its first LF or CR, or n.
+// Where the line at `at` ends: its first LF or CR, or a Ctrl-Z (which ends the input), or
+// n. One pass over the bytes, sixteen at a time where the host has the instructions.
 static std::size_t line_end(const char* at, std::size_t n) {
-    const void* lf = std::memchr(at, '\n', n);
-    std::size_t k = lf != nullptr ? std::size_t(static_cast<const char*>(lf) - at) : n;
-    const void* cr = std::memchr(at, '\r', k);
-    return cr != nullptr ? std::size_t(static_cast<const char*>(cr) - at) : k;
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), ctrl_z = _mm_set1_epi8(0x1A);
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+        auto hit = unsigned(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, ctrl_z))));
+        if (hit != 0) return i + unsigned(__builtin_ctz(hit));
+    }
+#endif
+    for (; i < n; ++i)
+        if (at[i] == '\n' || at[i] == '\r' || at[i] == 0x1A) return i;
+    return n;
 }
 
 // The next line of the log as it stands in the buffer, without its line end (LF, CR LF or
@@ -371,7 +389,7 @@ static int next_line(ImportState* st, TextIn* in, const char** text, std::size_t
         n = std::size_t(got);
         k = line_end(at, n);
         // A CR needs the byte after it: a LF there belongs to the same line end.
-        if (k < n && (at[k] == '\n' || k + 1 < n || n < want || want >= TextInRoom)) break;
+        if (k < n && (at[k] != '\r' || k + 1 < n || n < want || want >= TextInRoom)) break;
         if (k == n && n < want) break;  // the input ends
         if (want < TextInRoom) {
             want = std::min(want * 16, TextInRoom);
@@ -384,33 +402,84 @@ static int next_line(ImportState* st, TextIn* in, const char** text, std::size_t
         st->ended = true;
         return 0;
     }
-    std::size_t skip = k;
-    if (k < n) skip += at[k] == '\r' && k + 1 < n && at[k + 1] == '\n' ? 2 : 1;
-    text_skip(in, skip);
-    if (const void* z = std::memchr(at, 0x1A, k)) {
-        k = std::size_t(static_cast<const char*>(z) - at);
+    if (k == n || at[k] == 0x1A) {  // the last line
+        text_skip(in, k);
         st->ended = true;
+    } else {
+        text_skip(in, k + (at[k] == '\r' && k + 1 < n && at[k + 1] == '\n' ? 2 : 1));
     }
-    if (skip == k && k == n) st->ended = true;
     *text = at;
     *len = k;
     return 1;
 }
 
-// Splits a line at white space, and at commas too when `commas`; returns how many fields
-// it has, keeping the first `max`.
-static std::size_t split_fields(const char* s, std::size_t n, Field* f, std::size_t max, bool commas) {
-    auto apart = [commas](char c) { return is_space_ascii(c) || (commas && c == ','); };
-    std::size_t count = 0, i = 0;
-    for (;;) {
-        while (i < n && apart(s[i])) ++i;
-        if (i == n) return count;
-        std::size_t j = i;
-        while (j < n && !apart(s[j])) ++j;
-        if (count < max) f[count] = {s + i, j - i};
-        ++count;
-        i = j;
+// The bytes of a block of up to 64 of a contact line, as two masks (bit i for byte i):
+// those that part fields (blanks and tabs, commas too in a JARL line), and the control
+// bytes, which no contact line holds. Bytes past n count as blanks.
+struct ByteMasks {
+    std::uint64_t apart, control;
+};
+static ByteMasks classify_block(const char* s, std::size_t n, bool commas) {
+    char block[64];
+    if (n < 64) {  // never read past the line: the bytes after it may lie outside the buffer
+        std::memset(block, ' ', sizeof block);
+        std::memcpy(block, s, n);
+        s = block;
     }
+    ByteMasks m{0, 0};
+#ifdef __SSE2__
+    const __m128i blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), del = _mm_set1_epi8(0x7F);
+    const __m128i comma = _mm_set1_epi8(commas ? ',' : ' '), low = _mm_set1_epi8(0x1F);
+    for (int k = 0; k < 4; ++k) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+        __m128i is_tab = _mm_cmpeq_epi8(v, tab);
+        __m128i apart =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, blank), is_tab), _mm_cmpeq_epi8(v, comma));
+        __m128i below = _mm_cmpeq_epi8(_mm_max_epu8(v, low), low);  // 0x00 to 0x1F
+        __m128i control = _mm_or_si128(_mm_andnot_si128(is_tab, below), _mm_cmpeq_epi8(v, del));
+        m.apart |= std::uint64_t(unsigned(_mm_movemask_epi8(apart))) << (16 * k);
+        m.control |= std::uint64_t(unsigned(_mm_movemask_epi8(control))) << (16 * k);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c == ' ' || c == '\t' || (commas && c == ',')) m.apart |= std::uint64_t(1) << i;
+        if ((c < ' ' && c != '\t') || c == 0x7F) m.control |= std::uint64_t(1) << i;
+    }
+#endif
+    return m;
+}
+
+// Splits a line at blanks and tabs, and at commas too when `commas`; returns how many
+// fields it has, keeping the first `max`, or -1 when the line holds a control byte. Every
+// contact line passes here: its bytes are classed 64 at a time, and the fields found from
+// the masks, not byte by byte.
+static std::ptrdiff_t split_fields(const char* s, std::size_t n, Field* f, std::size_t max, bool commas) {
+    std::size_t count = 0, start = 0;
+    bool in_field = false;
+    for (std::size_t base = 0; base < n; base += 64) {
+        ByteMasks m = classify_block(s + base, std::min<std::size_t>(64, n - base), commas);
+        if (m.control != 0) return -1;
+        std::uint64_t field = ~m.apart;
+        unsigned pos = 0;
+        while (pos < 64) {
+            std::uint64_t rest = (in_field ? m.apart : field) >> pos;
+            if (rest == 0) break;  // the state holds to the end of the block
+            pos += unsigned(__builtin_ctzll(rest));
+            if (!in_field) {
+                start = base + pos;
+            } else {
+                if (count < max) f[count] = {s + start, base + pos - start};
+                ++count;
+            }
+            in_field = !in_field;
+        }
+    }
+    if (in_field) {  // a field that runs to the end of a line of a multiple of 64 bytes
+        if (count < max) f[count] = {s + start, n - start};
+        ++count;
+    }
+    return std::ptrdiff_t(count);
 }
 
 // The line a contact stands on, for the invalid-line message should the reader refuse it.
@@ -444,6 +513,7 @@ static void take_fields(Contact* c, const char* month, const char* day, const ch
     c->call = call;
     c->points = 1;
     c->extras = 0;
+    c->sanitize = false;
 }
 
 static bool dashed_date(const Field& date) {
@@ -521,13 +591,14 @@ static int cabrillo_read(ImportState* st, TextIn* in, Piece* piece) {
             continue;
         }
         if (!starts_with_word(text + at, len - at, "QSO:")) continue;  // a header line, X-QSO: too
-        if (has_control(text, len)) {
+        at += 4;  // the fields may follow the tag without a blank
+        Field f[CabrilloFieldMax];
+        std::ptrdiff_t fields = split_fields(text + at, len - at, f, CabrilloFieldMax, false);
+        if (fields < 0) {
             skip_contact(st, number, Text::ControlByte);
             continue;
         }
-        at += 4;  // the fields may follow the tag without a blank
-        Field f[CabrilloFieldMax];
-        std::size_t count = split_fields(text + at, len - at, f, CabrilloFieldMax, false);
+        auto count = std::size_t(fields);
         Contact c;
         Text why = Text::FewFields;
         if (!cabrillo_contact(st, f, count, &c, &why)) {
@@ -572,7 +643,8 @@ static bool is_exchange(JarlRole r) { return r == JarlRole::Sent || r == JarlRol
 // such as "(JST)", only qualifies the one before it.
 static bool take_heading(ImportState* st, const char* text, std::size_t len) {
     Field f[JarlColumnMax];
-    std::size_t count = std::min(split_fields(text, len, f, JarlColumnMax, true), JarlColumnMax);
+    std::ptrdiff_t fields = split_fields(text, len, f, JarlColumnMax, true);
+    std::size_t count = std::min(std::size_t(std::max<std::ptrdiff_t>(fields, 0)), JarlColumnMax);
     JarlRole role[JarlColumnMax];
     std::size_t n = 0;
     bool date = false, call = false;
@@ -732,12 +804,13 @@ static int jarl_read(ImportState* st, TextIn* in, Piece* piece) {
             continue;
         }
         st->heading_tried = true;
-        if (has_control(text, len)) {
+        Field f[JarlFieldMax];
+        std::ptrdiff_t fields = split_fields(text + at, len - at, f, JarlFieldMax, true);
+        if (fields < 0) {
             skip_contact(st, number, Text::ControlByte);
             continue;
         }
-        Field f[JarlFieldMax];
-        std::size_t count = split_fields(text + at, len - at, f, JarlFieldMax, true);
+        auto count = std::size_t(fields);
         Contact c;
         Text why = Text::FewFields;
         if (!jarl_contact(st, f, count, &c, &why)) {
@@ -855,6 +928,7 @@ static bool adif_contact(const ImportState* st, Contact* c, Text* why) {
     if (band == 0) return false;
     take_fields(c, date.s + 4, date.s + 6, time.s, call);
     c->band = band;
+    c->sanitize = true;
     if (st->with_station) add_extra(c, either(v, AdifStation, AdifOperator));
     add_extra(c, adif_value(v[AdifMode]));
     add_extra(c, adif_value(v[AdifRstSent]));
