@@ -6,7 +6,7 @@ _torvak() {
         BODYLINE REMARK ZEROPOINT NOASCII JAJHJR NOWARN OLDHEADER OLDINDEX MULTIQSO NOEMS EMSDEBUG UTF8"
     if [[ ${COMP_WORDS[0]##*/} == torvak-import ]]; then
         if [[ $cur == -* ]]; then
-            COMPREPLY=($(compgen -W "--call-field --help --version" -- "$cur"))
+            COMPREPLY=($(compgen -W "--call-field --station --help --version" -- "$cur"))
         else
             COMPREPLY=($(compgen -f -- "$cur"))
         fi
@@ -14,7 +14,7 @@ _torvak() {
     fi
     case $cur in
         --*)
-            COMPREPLY=($(compgen -W "--help --version" -- "$cur"))
+            COMPREPLY=($(compgen -W "--call-field --help --version" -- "$cur"))
             ;;
         -* | /[A-Za-z]*)
             # The words match in any case and keep the case typed so far.
