@@ -229,6 +229,8 @@ struct BadCase {
 };
 
 const std::string CbrStart = "START-OF-LOG: 3.0\n";
+// The fields of a QSO: line, 64 bytes after the tag (as many as one look at the bytes takes).
+const std::string Line64 = " 7020 CW 2026-12-20 2102 JA1ZLO 599 10M QA1ABC 599 HHHHHHHHHHHHH\n";
 const std::string Adif1 = "<CALL:6>QA1ABC<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40m<EOR>\n";
 
 TEST(Import, NamesEveryContactItPassesOverAndGoesOn) {
@@ -266,6 +268,23 @@ TEST(Import, NamesEveryContactItPassesOverAndGoesOn) {
          fixed(12, 20, 2105, "QA9ZO", "21", "CW 1 B 74 SCV 1 B 69 IL"),
          skipped(2, "制御文字があります") + skipped(3, "制御文字があります") + skipped(4, NotACall) +
              skip_count(3)},
+        {"Cabrillo: a line of 64 bytes after its tag, the last field running to its end",
+         CbrStart + "QSO:" + Line64,
+         fixed(12, 20, 2102, "QA1ABC", "7", "CW 599 10M 599 " + Line64.substr(51, 13)), ""},
+        {"JARL: too few fields, bad dates and times, frequencies in MHz, bands off the reports, a long line",
+         "<LOGSHEET TYPE=X>\n2026-04-28 22:54 7\n2026-13-28 22:54 7 CW JM1ABC 599 10L 599 13M - 1\n"
+         "2026-04-28 2254 7.025 CW JM1ABC 599 10L 599 13M - 1\n"
+         "2026-04-28 22.54 7 CW JM1ABC 599 10L 599 13M - 1\n2026-04-28 22:60 7 CW JM1ABC 599 10L 599 13M - "
+         "1\n"
+         "2026-04-28 22:55 7x CW JM1ABC 599 10L 599 13M - 1\n2026-04-28 22:56 10G CW JM1ABC 599 10L 599 13M "
+         "- 1\n"
+         "2026-04-28 22:57 10.1 CW JM1ABC 599 10L 599 13M - 1\n" +
+             std::string(300000, '2') + "\n</LOGSHEET>\n" + std::string(300000, 'x') + "\n",
+         fixed(4, 28, 2254, "JM1ABC", "7", "CW 599 10L 599 13M"),
+         skipped(2, "項目が足りません") + skipped(3, "日付が不当です") + skipped(5, "時刻が不当です") +
+             skipped(6, "時刻が不当です") + skipped(7, "周波数が読めません") +
+             skipped(8, "帳票にないバンドです") + skipped(9, "帳票にないバンドです") +
+             skipped(10, "行が長すぎます") + skip_count(8)},
         {"Cabrillo: a log with no contact at all", CbrStart + "CALLSIGN: JA1ZLO\nEND-OF-LOG:\n", "",
          no_contacts()},
         {"Cabrillo: more fields than a QSO: line can have; a Ctrl-Z ends the log",

@@ -489,9 +489,29 @@ static void keep_source(ImportState* st, std::uint64_t number, const char* text,
     st->source_len = std::min<std::size_t>(len, PieceMax);
 }
 
+static constexpr std::size_t LineFieldMax = 64;  // the fields of a contact line that are kept
+
+using LineContact = bool (*)(const ImportState* st, const Field* f, std::size_t count, Contact* c, Text* why);
+
+// A contact line, its fields from `from` on (parted at commas too when `commas`), read by
+// `read_contact`: the contact, 1; or a warning and 0.
+static int take_contact_line(ImportState* st, std::uint64_t number, const char* text, std::size_t len,
+                             std::size_t from, bool commas, LineContact read_contact, Piece* piece) {
+    Field f[LineFieldMax];
+    std::ptrdiff_t fields = split_fields(text + from, len - from, f, LineFieldMax, commas);
+    Contact c;
+    Text why = Text::ControlByte;
+    if (fields < 0 || !read_contact(st, f, std::size_t(fields), &c, &why)) {
+        skip_contact(st, number, why);
+        return 0;
+    }
+    keep_source(st, number, text, len);
+    return give_contact(st, c, piece);
+}
+
 /* ==== Cabrillo ==== */
 
-static constexpr std::size_t CabrilloFieldMax = 64;
+static constexpr std::size_t CabrilloFieldMax = LineFieldMax;
 
 // The band of a QSO: line's frequency field: kHz, or a word for the bands above 30 MHz.
 static int cabrillo_band(const Field& f, Text* why) {
@@ -591,22 +611,8 @@ static int cabrillo_read(ImportState* st, TextIn* in, Piece* piece) {
             continue;
         }
         if (!starts_with_word(text + at, len - at, "QSO:")) continue;  // a header line, X-QSO: too
-        at += 4;  // the fields may follow the tag without a blank
-        Field f[CabrilloFieldMax];
-        std::ptrdiff_t fields = split_fields(text + at, len - at, f, CabrilloFieldMax, false);
-        if (fields < 0) {
-            skip_contact(st, number, Text::ControlByte);
-            continue;
-        }
-        auto count = std::size_t(fields);
-        Contact c;
-        Text why = Text::FewFields;
-        if (!cabrillo_contact(st, f, count, &c, &why)) {
-            skip_contact(st, number, why);
-            continue;
-        }
-        keep_source(st, number, text, len);
-        return give_contact(st, c, piece);
+        // The fields may follow the tag without a blank.
+        if (take_contact_line(st, number, text, len, at + 4, false, cabrillo_contact, piece) == 1) return 1;
     }
     return 0;
 }
@@ -674,7 +680,7 @@ static int jarl_band(Field f, Text* why) {
     return b;
 }
 
-static constexpr std::size_t JarlFieldMax = 64;
+static constexpr std::size_t JarlFieldMax = LineFieldMax;
 
 // The fields of a contact by their columns. The columns before the exchanges take a field
 // each from the start; the exchanges, sent and received alike in length, take what the
@@ -804,21 +810,7 @@ static int jarl_read(ImportState* st, TextIn* in, Piece* piece) {
             continue;
         }
         st->heading_tried = true;
-        Field f[JarlFieldMax];
-        std::ptrdiff_t fields = split_fields(text + at, len - at, f, JarlFieldMax, true);
-        if (fields < 0) {
-            skip_contact(st, number, Text::ControlByte);
-            continue;
-        }
-        auto count = std::size_t(fields);
-        Contact c;
-        Text why = Text::FewFields;
-        if (!jarl_contact(st, f, count, &c, &why)) {
-            skip_contact(st, number, why);
-            continue;
-        }
-        keep_source(st, number, text, len);
-        return give_contact(st, c, piece);
+        if (take_contact_line(st, number, text, len, at, true, jarl_contact, piece) == 1) return 1;
     }
     return 0;
 }
@@ -1021,10 +1013,6 @@ static int adif_record(ImportState* st, Piece* piece) {
     else if (shows_control(c))
         note_contact(st, line, Text::ControlByte);
     forget_record(st);
-    if (st->record_len == 0) {  // the record began at a line end
-        st->record_text[0] = ' ';
-        st->record_len = 1;
-    }
     keep_source(st, line, st->record_text, st->record_len);
     return give_contact(st, c, piece);
 }
