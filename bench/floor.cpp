@@ -27,8 +27,8 @@
 #include <utility>
 #include <vector>
 
-#include "log/bands.h"
-#include "log/callsign_order.h"
+#include "index/bands.h"
+#include "index/callsign_order.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "log/callsign_order.h"
+#include "index/callsign_order.h"
 
 #include <gtest/gtest.h>
 

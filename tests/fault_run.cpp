@@ -15,7 +15,7 @@
 
 #include "dos/heap.h"
 #include "dos/text_stream.h"
-#include "log/station_index.h"
+#include "index/station_index.h"
 #include "run/run.h"
 
 static std::uint64_t shrink_at, reads, bytes_read;

@@ -17,12 +17,10 @@
 namespace {
 
 const char* const Modes[] = {"torvak", "meskar", "veb", "fenro"};
-const char* const Reports[] = {".ALD", ".16D", ".80D", ".40D", ".20D", ".15D", ".10D",
-                               ".06D", ".02D", ".43D", ".12D", ".24D", ".56D", ".XBL"};
 
 std::map<std::string, std::string> reports_in(const std::string& dir) {
     std::map<std::string, std::string> files;
-    for (const char* ext : Reports)
+    for (const std::string& ext : report_extensions())
         if (file_exists(dir + "/LOG" + ext)) files[std::string("LOG") + ext] = read_file(dir + "/LOG" + ext);
     return files;
 }

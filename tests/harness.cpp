@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "index/bands.h"
+
 // Every folder made here goes when the test program ends: the large logs would fill a disk.
 static std::vector<std::string> made_dirs;
 static pid_t maker;  // a child that exits (a fatal message in run_in_child) leaves them alone
@@ -121,11 +123,17 @@ RunResult run_program(const RunSpec& job) {
 
 std::string run_record(const std::string& dir, const RunResult& r) {
     std::string all = "status " + std::to_string(r.status) + "\nout\n" + r.out + "\nerr\n" + r.err;
-    for (const char* ext : {".ALD", ".16D", ".80D", ".40D", ".20D", ".15D", ".10D", ".06D", ".02D", ".43D",
-                            ".12D", ".24D", ".56D", ".XBL"}) {
+    for (const std::string& ext : report_extensions()) {
         std::string path = dir + "/LOG" + ext;
-        if (file_exists(path)) all += std::string("\n") + ext + "\n" + read_file(path);
+        if (file_exists(path)) all += "\n" + ext + "\n" + read_file(path);
     }
+    return all;
+}
+
+std::vector<std::string> report_extensions() {
+    std::vector<std::string> all;
+    for (const BandInfo& b : BandTable) all.push_back(b.extension);
+    all.push_back(".XBL");
     return all;
 }
 

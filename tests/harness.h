@@ -50,6 +50,9 @@ RunResult run_program(const RunSpec& job);
 /// named LOG plus a band's extension or .XBL.
 std::string run_record(const std::string& dir, const RunResult& r);
 
+/// The extensions of every report file: each band's, then the multi-band list's.
+std::vector<std::string> report_extensions();
+
 /// Runs `body` in a child process with standard error captured; for fatal exits.
 RunResult run_in_child(const std::function<void()>& body);
 

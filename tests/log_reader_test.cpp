@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "log/station_index.h"
+#include "index/station_index.h"
 #include "run/run_state.h"
 #include "store/pool.h"
 #include "store/text_store.h"

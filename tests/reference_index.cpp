@@ -1,6 +1,6 @@
 #include "reference_index.h"
 
-#include "log/callsign_order.h"
+#include "index/callsign_order.h"
 #include "run/messages.h"
 #include "run/run_state.h"
 #include "store/pool.h"

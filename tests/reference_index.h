@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "log/station_index.h"
+#include "index/station_index.h"
 
 /// Files one entry as the search tree does: down from the root of the tree of `band` and
 /// `slot` (slot 0 under NOLAST), warning at each equal node met.

@@ -11,8 +11,8 @@
 
 #include "dos/text_stream.h"
 #include "harness.h"
-#include "log/index_internal.h"
-#include "log/station_index.h"
+#include "index/index_internal.h"
+#include "index/station_index.h"
 #include "report/check_list.h"
 #include "run/run_state.h"
 #include "store/pool.h"

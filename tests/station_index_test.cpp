@@ -1,4 +1,4 @@
-#include "log/station_index.h"
+#include "index/station_index.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "log/index_internal.h"
-#include "log/index_order.h"
+#include "index/index_internal.h"
+#include "index/index_order.h"
 #include "reference_index.h"
 #include "run/run_state.h"
 #include "store/pool.h"

@@ -17,10 +17,8 @@ namespace {
 // Every report a run left in dir, with its name.
 std::string reports(const std::string& dir, const std::string& stem) {
     std::string all;
-    for (const char* ext : {".ALD", ".16D", ".80D", ".40D", ".20D", ".15D", ".10D", ".06D", ".02D", ".43D",
-                            ".12D", ".24D", ".56D", ".XBL"})
-        if (file_exists(dir + "/" + stem + ext))
-            all += std::string(ext) + "\n" + read_file(dir + "/" + stem + ext);
+    for (const std::string& ext : report_extensions())
+        if (file_exists(dir + "/" + stem + ext)) all += ext + "\n" + read_file(dir + "/" + stem + ext);
     return all;
 }
 

@@ -50,35 +50,11 @@ static void add_extra(Contact* c, Field f) {
     if (f.n > 0 && c->extras < ExtraMax) c->extra[c->extras++] = f;
 }
 
-struct BandRange {
-    std::uint64_t low, high;  // Hz, both included
-    int band;
-};
-static constexpr BandRange BandRanges[] = {
-    {1800000, 2000000, 1},        {3500000, 4000000, 2},        {7000000, 7300000, 3},
-    {14000000, 14350000, 4},      {21000000, 21450000, 5},      {28000000, 29700000, 6},
-    {50000000, 54000000, 7},      {144000000, 148000000, 8},    {420000000, 450000000, 9},
-    {1240000000, 1300000000, 10}, {2300000000, 2450000000, 11}, {5650000000, 5925000000, 12},
-};
-
 int band_from_hz(std::uint64_t hz) {
-    for (const BandRange& r : BandRanges)
-        if (hz >= r.low && hz <= r.high) return r.band;
+    for (int b = 1; b < BandCount; ++b)
+        if (hz >= BandTable[b].low_hz && hz <= BandTable[b].high_hz) return b;
     return 0;
 }
-
-struct BandWord {
-    std::string_view word;
-    int band;
-};
-// Cabrillo's words for the bands above 30 MHz, with the reports' own names of the bands
-// that Japanese loggers write; and ADIF's band names.
-static constexpr BandWord CabrilloBands[] = {{"50", 7},    {"144", 8},   {"432", 9},   {"430", 9},
-                                             {"1.2G", 10}, {"1200", 10}, {"2.3G", 11}, {"2400", 11},
-                                             {"5.7G", 12}, {"5600", 12}};
-static constexpr BandWord AdifBands[] = {{"160M", 1}, {"80M", 2},   {"40M", 3},   {"20M", 4},
-                                         {"15M", 5},  {"10M", 6},   {"6M", 7},    {"2M", 8},
-                                         {"70CM", 9}, {"23CM", 10}, {"13CM", 11}, {"6CM", 12}};
 
 // Whether the n bytes at s are `word` (in capitals), ignoring the case of ASCII letters.
 static bool same_text(const char* s, std::size_t n, std::string_view word) {
@@ -92,10 +68,20 @@ static bool starts_with_word(const char* s, std::size_t n, std::string_view word
     return n >= word.size() && same_text(s, word.size(), word);
 }
 
-template <std::size_t N>
-static int band_of_word(const BandWord (&table)[N], const char* s, std::size_t n) {
-    for (const BandWord& w : table)
-        if (same_text(s, n, w.word)) return w.band;
+// The band that Cabrillo names by a word: its own above 30 MHz (432, 1.2G), or the
+// reports' name of a band there (50, 430, 1200); 0 for any other word.
+static int cabrillo_band_word(const char* s, std::size_t n) {
+    for (int b = 1; b < BandCount; ++b)
+        if (same_text(s, n, BandTable[b].cabrillo) ||
+            (BandTable[b].low_hz > CabrilloWordsAboveHz && same_text(s, n, BandTable[b].name)))
+            return b;
+    return 0;
+}
+
+// The band of an ADIF BAND name (40m, 70cm); 0 for any other.
+static int adif_band_word(const char* s, std::size_t n) {
+    for (int b = 1; b < BandCount; ++b)
+        if (same_text(s, n, BandTable[b].adif)) return b;
     return 0;
 }
 
@@ -146,7 +132,7 @@ static int band_of_frequency(const char* s, std::size_t n, std::uint64_t unit, b
     *readable = frequency_hz(s, n, unit, &hz, &beyond);
     if (!*readable) return 0;
     int b = band_from_hz(hz);
-    return b != 0 && beyond && hz == BandRanges[b - 1].high ? 0 : b;
+    return b != 0 && beyond && hz == BandTable[b].high_hz ? 0 : b;
 }
 
 // A band the reports have no place for, named by its GHz (3.4G, 10G, 24G, 47G and up)
@@ -515,7 +501,7 @@ static constexpr std::size_t CabrilloFieldMax = LineFieldMax;
 
 // The band of a QSO: line's frequency field: kHz, or a word for the bands above 30 MHz.
 static int cabrillo_band(const Field& f, Text* why) {
-    if (int b = band_of_word(CabrilloBands, f.s, f.n)) return b;
+    if (int b = cabrillo_band_word(f.s, f.n)) return b;
     *why = Text::NoBand;
     if (off_the_reports(f.s, f.n)) return 0;
     bool readable;
@@ -882,7 +868,7 @@ static int adif_band(const ImportState* st, Text* why) {
     const AdifValue* v = st->field;
     Field band = adif_value(v[AdifBand]), freq = adif_value(v[AdifFreq]);
     if (v[AdifBand].seen && band.n > 0)
-        if (int b = band_of_word(AdifBands, band.s, band.n)) return b;
+        if (int b = adif_band_word(band.s, band.n)) return b;
     bool readable = false;
     int b = v[AdifFreq].seen ? band_of_frequency(freq.s, freq.n, 1000000, &readable) : 0;
     *why = readable || (v[AdifBand].seen && band.n > 0) ? Text::NoBand : Text::BadFrequency;

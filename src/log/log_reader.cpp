@@ -14,9 +14,9 @@
 
 #include "dos/file_name.h"
 #include "dos/text_stream.h"
+#include "index/repeat_table.h"
+#include "index/station_index.h"
 #include "log/log_import.h"
-#include "log/repeat_table.h"
-#include "log/station_index.h"
 #include "run/messages.h"
 #include "run/run_state.h"
 #include "store/pool.h"

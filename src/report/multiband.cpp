@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "log/station_index.h"
+#include "index/station_index.h"
 #include "report/sheet.h"
 #include "run/messages.h"
 #include "run/run_state.h"

@@ -11,8 +11,8 @@
 
 #include "dos/ems_driver.h"
 #include "dos/file_name.h"
-#include "log/index_state.h"
-#include "log/station_index.h"
+#include "index/index_state.h"
+#include "index/station_index.h"
 #include "store/ems.h"
 #include "store/pool.h"
 #include "store/text_store.h"

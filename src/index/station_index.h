@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "log/bands.h"
+#include "index/bands.h"
 
 /// One filed log line. `key` is a callsign under CALLORDER (null for a remark line), held
 /// in the key itself when it has at most 7 characters and otherwise pooled (key_text in

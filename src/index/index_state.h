@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "log/station_index.h"
+#include "index/station_index.h"
 
 /// What filing learnt of a tree's keys in the orders that reduce to integers: enough to
 /// see that a tree is already in order, and the range its keys span.

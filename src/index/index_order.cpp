@@ -13,16 +13,16 @@
 // they lie, through an array of prefixes. Every order is a total preorder
 // (NOASCII orders by the packed ranks, which compare as the ranks do), so the
 // stable sort is always the search tree's order.
-#include "log/index_order.h"
+#include "index/index_order.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "dos/heap.h"
-#include "log/callsign_order.h"
-#include "log/index_internal.h"
-#include "log/repeat_table.h"
+#include "index/callsign_order.h"
+#include "index/index_internal.h"
+#include "index/repeat_table.h"
 #include "run/messages.h"
 #include "run/run_state.h"
 #include "store/text_store.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "log/station_index.h"
+#include "index/station_index.h"
 
 /// Forgets every count.
 void clear_repeats();

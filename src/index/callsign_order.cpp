@@ -4,7 +4,7 @@
 // wrap, so that the NOASCII order is always an order: a wrapped difference
 // put AA before ZZZ before zzz before AA, and the same stations came out in an
 // order that depended on the order of the log. Callers use only the sign.
-#include "log/callsign_order.h"
+#include "index/callsign_order.h"
 
 #include <algorithm>
 #include <cstring>

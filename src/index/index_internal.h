@@ -24,8 +24,8 @@
 
 #include <cstdint>
 
-#include "log/index_state.h"
-#include "log/station_index.h"
+#include "index/index_state.h"
+#include "index/station_index.h"
 #include "store/pool.h"
 
 /// A fresh node with null links; ends the run when the pool cannot supply it.

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "dos/heap.h"
-#include "log/callsign_order.h"
-#include "log/index_internal.h"
-#include "log/index_order.h"
-#include "log/repeat_table.h"
+#include "index/callsign_order.h"
+#include "index/index_internal.h"
+#include "index/index_order.h"
+#include "index/repeat_table.h"
 #include "run/messages.h"
 #include "run/run_state.h"
 #include "store/pool.h"

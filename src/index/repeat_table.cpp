@@ -18,14 +18,14 @@
 // table is needed; the count of a class then lives in its first entry's
 // `left` link, which a chain in log order does not use. A tree gets its table
 // when its keys first turn back.
-#include "log/repeat_table.h"
+#include "index/repeat_table.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "dos/heap.h"
-#include "log/callsign_order.h"
-#include "log/index_internal.h"
+#include "index/callsign_order.h"
+#include "index/index_internal.h"
 #include "run/messages.h"
 #include "run/run_state.h"
 #include "store/text_store.h"

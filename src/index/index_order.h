@@ -1,7 +1,7 @@
 // Putting the station index in order for the reports, and walking it.
 #pragma once
 
-#include "log/station_index.h"
+#include "index/station_index.h"
 
 /// Forgets which trees are left to order; clear_index calls it.
 void forget_order();
