@@ -16,6 +16,7 @@
 #include "dos/text_stream.h"
 #include "index/index_internal.h"
 #include "index/index_order.h"
+#include "index/index_state.h"
 #include "index/station_index.h"
 #include "log/log_import.h"
 #include "log/log_reader.h"
@@ -131,7 +132,7 @@ void fuzz_reader(const std::uint8_t* data, std::size_t size) {
         std::uintptr_t sum = 0;
         for (int band = 0; band < BandCount; ++band)
             for (int slot = has_option(opt::NOLAST) ? 0 : 1; slot < SlotCount; ++slot) {
-                if (run.index[band][slot] != nullptr && run.index[band][slot] != &BandMarker)
+                if (index_state.roots[band][slot] != nullptr && index_state.roots[band][slot] != &BandMarker)
                     walk_tree(band, slot, count_entry, &sum);
                 if (has_option(opt::NOLAST)) break;
             }
@@ -178,7 +179,7 @@ void fuzz_orders(const std::uint8_t* data, std::size_t size) {
         if (pass == 1) order_index();
         for (int band = 0; band < BandCount; ++band)
             for (int slot = 0; slot < SlotCount; ++slot) {
-                IndexNode* root = run.index[band][slot];
+                IndexNode* root = index_state.roots[band][slot];
                 if (root == nullptr || root == &BandMarker) continue;
                 std::vector<std::uintptr_t> values;
                 auto keep = [](const IndexNode* n, void* v) {

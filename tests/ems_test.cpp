@@ -14,8 +14,10 @@
 #include "dos/ems_driver.h"
 #include "emm_emulation.h"
 #include "harness.h"
+#include "index/index_state.h"
 #include "run/run_state.h"
 #include "store/pool.h"
+#include "store/store_state.h"
 #include "store/text_store.h"
 
 namespace {
@@ -23,7 +25,9 @@ namespace {
 struct EmsTest : testing::Test {
     void start(int free_pages, std::uint32_t flags = 0) {
         run = RunState{};
-        run.pool = PoolState{};
+        store = StoreState{};
+        index_state = IndexState{};
+        store.pool = PoolState{};
         std::strcpy(run.program_name, "VEB");
         run.options = flags;
         emm_install(free_pages);
@@ -33,6 +37,8 @@ struct EmsTest : testing::Test {
         emm_uninstall();
         emm_spoil_write = emm_fail_read_from = 0;
         run = RunState{};
+        store = StoreState{};
+        index_state = IndexState{};
     }
 };
 
@@ -48,15 +54,15 @@ TEST_F(EmsTest, SetUpTakesUpTo256PagesAndNeedsSixteen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.free);
         start(c.free, c.flags);
-        EXPECT_EQ(run.ems_pages, c.pages);
-        EXPECT_EQ(run.ems_capacity, c.capacity);
+        EXPECT_EQ(store.ems_pages, c.pages);
+        EXPECT_EQ(store.ems_capacity, c.capacity);
         emm_uninstall();
     }
 }
 
 TEST_F(EmsTest, RecordsAreALengthByteAndAtMost255Bytes) {
     start(16);
-    ASSERT_EQ(run.ems_pages, 16);
+    ASSERT_EQ(store.ems_pages, 16);
     TextRef first = store_text("QA1ABC");
     TextRef second = store_text("");
     std::string long_text(300, 'x');
@@ -65,7 +71,7 @@ TEST_F(EmsTest, RecordsAreALengthByteAndAtMost255Bytes) {
     EXPECT_EQ(first, 0u);
     EXPECT_EQ(second, 7u);
     EXPECT_EQ(third, 8u);
-    EXPECT_EQ(run.ems_write_pos, 8u + 256u);
+    EXPECT_EQ(store.ems_write_pos, 8u + 256u);
     EXPECT_EQ(fetch_text(third), long_text.substr(0, 255));
     const char* a = fetch_text(first);
     EXPECT_STREQ(a, "QA1ABC");
@@ -78,7 +84,7 @@ TEST_F(EmsTest, RecordEndingAtTheEndIsStoredAndTheNextEndsTheRun) {
     start(16);
     std::string text(255, 'r');
     for (int i = 0; i < 1024; ++i) store_text(text.c_str());  // 1024 records of 256 bytes
-    EXPECT_EQ(run.ems_write_pos, run.ems_capacity);
+    EXPECT_EQ(store.ems_write_pos, store.ems_capacity);
     EXPECT_EQ(fetch_text(1023u * 256u), text);
     RunResult r = run_in_child([] { store_text("A"); });
     EXPECT_EQ(r.status, 255);
@@ -165,10 +171,10 @@ TEST_F(EmsTest, EmulatedManagerRefusesWithTheStandardsStatusCodes) {
     EXPECT_STREQ(back, "ACROSS-PG");
     area.offset = 16 * 16384 - 4;
     EXPECT_EQ(ems_move(1, &area, out, 5), 0u);  // past the handle's last page: 93h
-    EXPECT_EQ(run.ems_regs.ax >> 8, 0x93);
+    EXPECT_EQ(store.ems_regs.ax >> 8, 0x93);
     EmsArea stranger{99, 0, 16};
     EXPECT_EQ(ems_move(2, &stranger, back, 1), 0u);  // no such handle: 83h
-    EXPECT_EQ(run.ems_regs.ax >> 8, 0x83);
+    EXPECT_EQ(store.ems_regs.ax >> 8, 0x83);
     EXPECT_EQ(ems_release(99), -1);
     EXPECT_EQ(ems_release(area.handle), 0);
 }

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "harness.h"
+#include "index/index_state.h"
 #include "index/station_index.h"
 #include "run/run_state.h"
 #include "store/pool.h"
+#include "store/store_state.h"
 #include "store/text_store.h"
 
 namespace {
@@ -43,7 +45,9 @@ void note(const IndexNode* node, void* context) {
 
 void start_run(std::uint32_t flags, const std::string& log, const std::string& dir) {
     run = RunState{};
-    run.pool = PoolState{};
+    store = StoreState{};
+    index_state = IndexState{};
+    store.pool = PoolState{};
     std::strcpy(run.program_name, "TORVAK");
     run.options = flags;
     write_file(dir + "/LOG.TXT", log);
@@ -61,7 +65,7 @@ std::vector<Filed> read_entries(std::uint32_t flags, const std::string& log) {
     std::vector<Filed> filed;
     for (int band = 0; band < BandCount; ++band)
         for (int slot = has_option(opt::NOLAST) ? 0 : 1; slot < SlotCount; ++slot) {
-            if (run.index[band][slot] == nullptr) continue;
+            if (index_state.roots[band][slot] == nullptr) continue;
             Walk w{band, slot, &filed};
             walk_tree(band, slot, note, &w);
             if (has_option(opt::NOLAST)) break;

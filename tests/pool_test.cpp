@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "dos/heap.h"
+#include "index/index_state.h"
 #include "run/run_state.h"
+#include "store/store_state.h"
 #include "store/text_store.h"
 
 // Records are placed at pointer alignment (8 bytes here), so the sizes below are
@@ -15,15 +17,17 @@
 struct PoolTest : testing::Test {
     void SetUp() override {
         run = RunState{};
-        run.pool = PoolState{};
+        store = StoreState{};
+        index_state = IndexState{};
+        store.pool = PoolState{};
     }
 };
 
 TEST_F(PoolTest, FirstRequestTakesABlockAndRequestsLieBackToBack) {
-    EXPECT_EQ(run.pool.left, 0);
+    EXPECT_EQ(store.pool.left, 0);
     auto* a = static_cast<unsigned char*>(pool_alloc(1));
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(run.pool.left, PoolBlock - 8);
+    EXPECT_EQ(store.pool.left, PoolBlock - 8);
     auto* key = static_cast<unsigned char*>(pool_alloc(6));  // a key copy, then a node behind it
     auto* node = static_cast<unsigned char*>(pool_alloc(16));
     EXPECT_EQ(key, a + 8);
@@ -33,39 +37,39 @@ TEST_F(PoolTest, FirstRequestTakesABlockAndRequestsLieBackToBack) {
 
 TEST_F(PoolTest, WholeBlockServedAndOversizeRefused) {
     EXPECT_NE(pool_alloc(PoolBlock), nullptr);
-    EXPECT_EQ(run.pool.left, 0);
-    unsigned char* next = run.pool.next;
+    EXPECT_EQ(store.pool.left, 0);
+    unsigned char* next = store.pool.next;
     EXPECT_EQ(pool_alloc(PoolBlock + 1), nullptr);  // refused: the pool is as it was
-    EXPECT_EQ(run.pool.next, next);
-    EXPECT_EQ(run.pool.left, 0);
+    EXPECT_EQ(store.pool.next, next);
+    EXPECT_EQ(store.pool.left, 0);
 }
 
 // A block of 4092 bytes always keeps 4 bytes past the last 8-byte record.
 TEST_F(PoolTest, RequestThatFitsWhatIsLeftIsServedThenANewBlockIsTaken) {
     pool_alloc(PoolBlock - 100);
-    ASSERT_EQ(run.pool.left, 100);
-    unsigned char* here = run.pool.next;
+    ASSERT_EQ(store.pool.left, 100);
+    unsigned char* here = store.pool.next;
     EXPECT_EQ(pool_alloc(96), here);
-    EXPECT_EQ(run.pool.left, 4);
+    EXPECT_EQ(store.pool.left, 4);
     unsigned char* fresh = static_cast<unsigned char*>(pool_alloc(1));
     EXPECT_NE(fresh, here + 96);  // even a 1-byte request takes a new block
-    EXPECT_EQ(run.pool.left, PoolBlock - 8);
+    EXPECT_EQ(store.pool.left, PoolBlock - 8);
 }
 
 TEST_F(PoolTest, RoundingDecidesWhetherARequestFits) {
     pool_alloc(PoolBlock - 100);
-    unsigned char* here = run.pool.next;
+    unsigned char* here = store.pool.next;
     EXPECT_NE(pool_alloc(100), here);  // rounds to 104: more than is left
-    EXPECT_EQ(run.pool.left, PoolBlock - 104);
-    run.pool = PoolState{};
+    EXPECT_EQ(store.pool.left, PoolBlock - 104);
+    store.pool = PoolState{};
     EXPECT_NE(pool_alloc(PoolBlock - 3), nullptr);  // rounds past the block: takes it whole
-    EXPECT_EQ(run.pool.left, 0);
+    EXPECT_EQ(store.pool.left, 0);
 }
 
 TEST_F(PoolTest, AbandonedTailIsNeverUsedAgain) {
     pool_alloc(PoolBlock - 12);
-    ASSERT_EQ(run.pool.left, 12);
-    unsigned char* tail = run.pool.next;
+    ASSERT_EQ(store.pool.left, 12);
+    unsigned char* tail = store.pool.next;
     auto* big = static_cast<unsigned char*>(pool_alloc(16));
     auto* small = static_cast<unsigned char*>(pool_alloc(8));
     EXPECT_NE(big, tail);
@@ -95,10 +99,10 @@ TEST_F(PoolTest, ShownTextsComeBackWholeFromTheirReferences) {
                                  "\x01\x01\x01\x01\x01\x01\x01",
                                  std::string(255, 'y')};
     for (const std::string& t : texts) {
-        std::uint16_t left = run.pool.left;
+        std::uint16_t left = store.pool.left;
         TextRef ref = store_shown_text(t.c_str(), t.size());
         EXPECT_EQ(text_in_ref(ref), t.size() <= 7) << t;
-        EXPECT_EQ(run.pool.left == left, t.size() <= 7) << t;
+        EXPECT_EQ(store.pool.left == left, t.size() <= 7) << t;
         EXPECT_EQ(fetch_text(ref), t);
     }
     TextRef a = store_shown_text("JA1A", 4), b = store_shown_text("QB2XYZ", 6);

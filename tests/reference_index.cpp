@@ -1,15 +1,16 @@
 #include "reference_index.h"
 
 #include "index/callsign_order.h"
+#include "index/index_state.h"
 #include "run/messages.h"
 #include "run/run_state.h"
 #include "store/pool.h"
 #include "store/text_store.h"
 
 static IndexNode** reference_root(int band, int slot) {
-    if (has_option(opt::NOLAST)) return &run.index[band][0];
-    run.index[band][0] = &BandMarker;
-    return &run.index[band][slot];
+    if (has_option(opt::NOLAST)) return &index_state.roots[band][0];
+    index_state.roots[band][0] = &BandMarker;
+    return &index_state.roots[band][slot];
 }
 
 void reference_insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) {
@@ -58,7 +59,7 @@ void reference_walk(IndexNode* root, IndexVisit visit, void* context) {
 static void reference_order() {}
 
 static void reference_walk_tree(int band, int slot, IndexVisit visit, void* context) {
-    reference_walk(run.index[band][slot], visit, context);
+    reference_walk(index_state.roots[band][slot], visit, context);
 }
 
 void install_reference_index() { index_ops = {reference_insert_entry, reference_order, reference_walk_tree}; }

@@ -12,10 +12,12 @@
 #include "dos/text_stream.h"
 #include "harness.h"
 #include "index/index_internal.h"
+#include "index/index_state.h"
 #include "index/station_index.h"
 #include "report/check_list.h"
 #include "run/run_state.h"
 #include "store/pool.h"
+#include "store/store_state.h"
 #include "store/text_store.h"
 
 namespace {
@@ -162,6 +164,10 @@ TEST(CheckList, UnkeyedEntriesTakeACellButDoNotCount) {
     EXPECT_EQ(lines[4], spaces(21) + "---  Stations: 1 ---");
 
     run = RunState{};
+
+    store = StoreState{};
+
+    index_state = IndexState{};
     run.per_line = 2;
     run.cell_width = 8;
     IndexNode* nodes[4];
@@ -169,14 +175,14 @@ TEST(CheckList, UnkeyedEntriesTakeACellButDoNotCount) {
     for (int i = 0; i < 4; ++i)
         nodes[i] = new_index_node(i == 1 ? 0 : 100u + std::uintptr_t(i), store_text(calls[i]));
     for (int i = 0; i < 3; ++i) nodes[i]->right = nodes[i + 1];
-    run.index[3][0] = &BandMarker;
-    run.index[3][1] = nodes[0];
+    index_state.roots[3][0] = &BandMarker;
+    index_state.roots[3][1] = nodes[0];
     std::string base = make_work_dir() + "/OUT";
     std::strcpy(run.base_name, base.c_str());
     std::strcpy(run.typed_base, base.c_str());
     IndexOps fast = index_ops;
     index_ops.walk = [](int band, int slot, IndexVisit visit, void* context) {
-        for (IndexNode* n = run.index[band][slot]; n != nullptr; n = n->right) visit(n, context);
+        for (IndexNode* n = index_state.roots[band][slot]; n != nullptr; n = n->right) visit(n, context);
     };
     testing::internal::CaptureStderr();
     write_check_lists();

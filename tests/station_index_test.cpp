@@ -11,16 +11,20 @@
 #include "harness.h"
 #include "index/index_internal.h"
 #include "index/index_order.h"
+#include "index/index_state.h"
 #include "reference_index.h"
 #include "run/run_state.h"
 #include "store/pool.h"
+#include "store/store_state.h"
 #include "store/text_store.h"
 
 struct IndexTest : testing::Test {
     void SetUp() override {
         run = RunState{};
+        store = StoreState{};
+        index_state = IndexState{};
         std::strcpy(run.program_name, "TORVAK");
-        run.pool = PoolState{};
+        store.pool = PoolState{};
         clear_index();
     }
     void TearDown() override { index_limits = DefaultIndexLimits; }
@@ -102,13 +106,13 @@ TEST_F(IndexTest, TimeKeysOrderAsUnsignedWithEqualKeysInLogOrder) {
 TEST_F(IndexTest, LetterGroupingMarksSlotZeroOfTheBandOnly) {
     run.options = opt::CALLORDER;
     insert_entry(3, 11, call_key("QA1ABK"), 1);
-    EXPECT_EQ(run.index[3][0], &BandMarker);
-    EXPECT_NE(run.index[3][11], nullptr);
+    EXPECT_EQ(index_state.roots[3][0], &BandMarker);
+    EXPECT_NE(index_state.roots[3][11], nullptr);
     for (int slot = 0; slot < SlotCount; ++slot) {
         if (slot != 11 && slot != 0) {
-            EXPECT_EQ(run.index[3][slot], nullptr);
+            EXPECT_EQ(index_state.roots[3][slot], nullptr);
         }
-        EXPECT_EQ(run.index[4][slot], nullptr);
+        EXPECT_EQ(index_state.roots[4][slot], nullptr);
     }
 }
 
@@ -225,9 +229,10 @@ Outcome file_all(const std::vector<Entry>& log, bool reference) {
     o.warnings = testing::internal::GetCapturedStderr();
     for (int band = 0; band < BandCount; ++band)
         for (int slot = 0; slot < SlotCount; ++slot) {
-            if (run.index[band][slot] == nullptr || run.index[band][slot] == &BandMarker) continue;
+            if (index_state.roots[band][slot] == nullptr || index_state.roots[band][slot] == &BandMarker)
+                continue;
             if (reference) {
-                o.walks.push_back(walk(run.index[band][slot]));
+                o.walks.push_back(walk(index_state.roots[band][slot]));
             } else {
                 std::vector<std::uintptr_t> values;
                 walk_tree(band, slot, collect, &values);

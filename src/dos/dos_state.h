@@ -1,7 +1,8 @@
 // The DOS layer's part of the run: its streams, the log's identity, the heap
 // blocks it hands out and the buffers it has named to the expanded-memory
 // manager. One record, so that a fresh run starts from zero by one assignment
-// (dos_reset); each file of the layer names the fields it uses at its top.
+// (dos_reset); each file of the layer reads and writes its fields there, as
+// dos.field, under no other name.
 // What a driver sets to steer the layer (a fault to inject, a hook) is not
 // run state, and stays in the headers that declare it.
 #pragma once

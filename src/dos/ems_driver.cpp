@@ -15,17 +15,14 @@ static void no_driver(EmsRegs* regs, EmsSregs*) {
 EmsPresence ems_present = no_manager;
 EmsCall ems_call = no_driver;
 
-static auto& far_slot = dos.far_slot;
-static std::uint16_t& next_slot = dos.next_slot;
-
 std::uint32_t dos_far_address(void* buffer) {
-    std::uint16_t slot = next_slot;
-    next_slot = std::uint16_t((next_slot + 1) % FarSlots);
-    far_slot[slot] = static_cast<unsigned char*>(buffer);
+    std::uint16_t slot = dos.next_slot;
+    dos.next_slot = std::uint16_t((dos.next_slot + 1) % FarSlots);
+    dos.far_slot[slot] = static_cast<unsigned char*>(buffer);
     return std::uint32_t(slot + 1) << 16;
 }
 
 unsigned char* dos_near_pointer(std::uint16_t segment, std::uint16_t offset) {
-    if (segment == 0 || segment > FarSlots || far_slot[segment - 1] == nullptr) return nullptr;
-    return far_slot[segment - 1] + offset;
+    if (segment == 0 || segment > FarSlots || dos.far_slot[segment - 1] == nullptr) return nullptr;
+    return dos.far_slot[segment - 1] + offset;
 }

@@ -7,28 +7,24 @@
 std::uint64_t dos_refuse_heap_at;
 std::uint64_t dos_fail_write_at;
 bool dos_heap_tracking;
-static std::uint64_t& heap_requests = dos.heap_requests;
-static void**& tracked = dos.tracked;
-static std::size_t& tracked_count = dos.tracked_count;
-static std::size_t& tracked_room = dos.tracked_room;
 
 static void* track(void* block) {
     if (!dos_heap_tracking || block == nullptr) return block;
-    if (tracked_count == tracked_room) {
-        std::size_t room = tracked_room == 0 ? 1024 : tracked_room * 2;
-        void** bigger = static_cast<void**>(std::realloc(tracked, room * sizeof(void*)));
+    if (dos.tracked_count == dos.tracked_room) {
+        std::size_t room = dos.tracked_room == 0 ? 1024 : dos.tracked_room * 2;
+        void** bigger = static_cast<void**>(std::realloc(dos.tracked, room * sizeof(void*)));
         if (bigger == nullptr) {
             std::free(block);
             return nullptr;
         }
-        tracked = bigger;
-        tracked_room = room;
+        dos.tracked = bigger;
+        dos.tracked_room = room;
     }
-    tracked[tracked_count++] = block;
+    dos.tracked[dos.tracked_count++] = block;
     return block;
 }
 
-static bool refused() { return ++heap_requests == dos_refuse_heap_at; }
+static bool refused() { return ++dos.heap_requests == dos_refuse_heap_at; }
 
 // Under AddressSanitizer every block stays an ordinary heap block, so that a write past
 // one is still caught; on Windows every block is one of the C heap.
@@ -92,9 +88,6 @@ struct HeapRegion {
 // The regions stay mapped for the life of the process, and each run carves its blocks
 // from the first again: the list of them is the process's, not the run's.
 static HeapRegion* first_region;
-static HeapRegion*& current_region = dos.current_region;
-static unsigned char*& region_next = dos.region_next;
-static unsigned char*& region_end = dos.region_end;
 
 // A region aligned to a huge page, or null when the host will not map one.
 static HeapRegion* map_region() {
@@ -114,27 +107,27 @@ static HeapRegion* map_region() {
 }
 
 static void enter_region(HeapRegion* r) {
-    current_region = r;
-    region_next = r->base + ((sizeof(HeapRegion) + BlockAlign - 1) & ~(BlockAlign - 1));
-    region_end = r->base + RegionSize;
+    dos.current_region = r;
+    dos.region_next = r->base + ((sizeof(HeapRegion) + BlockAlign - 1) & ~(BlockAlign - 1));
+    dos.region_end = r->base + RegionSize;
 }
 
 static void* carve(std::size_t size) {
     size = (size + BlockAlign - 1) & ~(BlockAlign - 1);
-    if (current_region == nullptr || std::size_t(region_end - region_next) < size) {
-        HeapRegion* r = current_region != nullptr ? current_region->next : first_region;
+    if (dos.current_region == nullptr || std::size_t(dos.region_end - dos.region_next) < size) {
+        HeapRegion* r = dos.current_region != nullptr ? dos.current_region->next : first_region;
         if (r == nullptr) {
             r = map_region();
             if (r == nullptr) return nullptr;
-            if (current_region != nullptr)
-                current_region->next = r;
+            if (dos.current_region != nullptr)
+                dos.current_region->next = r;
             else
                 first_region = r;
         }
         enter_region(r);
     }
-    void* p = region_next;
-    region_next += size;
+    void* p = dos.region_next;
+    dos.region_next += size;
     return p;
 }
 #endif
@@ -153,7 +146,7 @@ void* dos_heap_block(std::size_t size) {
 DosState dos;
 
 void dos_reset() {
-    for (std::size_t i = 0; i < tracked_count; ++i) std::free(tracked[i]);
-    std::free(tracked);
+    for (std::size_t i = 0; i < dos.tracked_count; ++i) std::free(dos.tracked[i]);
+    std::free(dos.tracked);
     dos = DosState{};  // and the lasting blocks are carved again from the first region
 }

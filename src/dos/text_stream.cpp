@@ -18,25 +18,17 @@
 #include "dos/heap.h"
 #include "dos/host.h"
 
-static TextIn& in_stream = dos.in_stream;
-static bool& stdin_closed = dos.stdin_closed;
-static bool& stdout_closed = dos.stdout_closed;
-static TextOut& out_stream = dos.out_stream;
-static TextOut*& open_out = dos.open_out;
-static bool& input_known = dos.input_known;
-static HostFileId& input_id = dos.input_id;
-
 // The standard descriptors, as DOS numbers them.
 static constexpr int StdIn = 0, StdOut = 1;
 
 /* ==== reading ==== */
 
 static TextIn* start_input(int fd) {
-    in_stream.fd = fd;
-    in_stream.ended = in_stream.at_eof = false;
-    in_stream.pos = in_stream.len = 0;
-    in_stream.regular = host_is_regular(fd);
-    return &in_stream;
+    dos.in_stream.fd = fd;
+    dos.in_stream.ended = dos.in_stream.at_eof = false;
+    dos.in_stream.pos = dos.in_stream.len = 0;
+    dos.in_stream.regular = host_is_regular(fd);
+    return &dos.in_stream;
 }
 
 TextIn* text_open_read(const char* name, const char* typed) {
@@ -48,12 +40,12 @@ TextIn* text_open_read(const char* name, const char* typed) {
     std::fflush(stderr);  // the open of a FIFO may wait: nothing said so far waits with it
     int fd = host_open_read(path);
     if (fd < 0) return nullptr;
-    input_known = host_file_id(fd, &input_id);
+    dos.input_known = host_file_id(fd, &dos.input_id);
     return start_input(fd);
 }
 
 // A standard input that was closed reads as closed: the read fails with EBADF.
-TextIn* text_stdin() { return start_input(stdin_closed ? -1 : StdIn); }
+TextIn* text_stdin() { return start_input(dos.stdin_closed ? -1 : StdIn); }
 
 std::ptrdiff_t (*dos_read)(int fd, void* buf, std::size_t n) = host_read;
 
@@ -189,13 +181,13 @@ void text_close_read(TextIn* in) {
 /* ==== writing ==== */
 
 static TextOut* start_output(int fd, const char* name) {
-    out_stream.fd = fd;
-    out_stream.crlf = true;
-    out_stream.len = 0;
-    std::strncpy(out_stream.name, name, sizeof out_stream.name - 1);
-    out_stream.name[sizeof out_stream.name - 1] = '\0';
-    open_out = &out_stream;
-    return &out_stream;
+    dos.out_stream.fd = fd;
+    dos.out_stream.crlf = true;
+    dos.out_stream.len = 0;
+    std::strncpy(dos.out_stream.name, name, sizeof dos.out_stream.name - 1);
+    dos.out_stream.name[sizeof dos.out_stream.name - 1] = '\0';
+    dos.open_out = &dos.out_stream;
+    return &dos.out_stream;
 }
 
 TextOut* text_create(const char* name, const char* typed) {
@@ -206,8 +198,8 @@ TextOut* text_create(const char* name, const char* typed) {
     }
     std::fflush(stderr);  // what was said of the last report comes before this one's open
     HostFileId there;
-    if (input_known && host_path_id(path, &there) && there.volume == input_id.volume &&
-        there.file == input_id.file) {
+    if (dos.input_known && host_path_id(path, &there) && there.volume == dos.input_id.volume &&
+        there.file == dos.input_id.file) {
         errno = EEXIST;  // the report would replace the log being read
         return nullptr;
     }
@@ -217,7 +209,7 @@ TextOut* text_create(const char* name, const char* typed) {
 }
 
 TextOut* text_stdout() {
-    if (open_out == &out_stream && out_stream.fd == StdOut) return open_out;
+    if (dos.open_out == &dos.out_stream && dos.out_stream.fd == StdOut) return dos.open_out;
     return start_output(StdOut, "stdout");
 }
 
@@ -225,7 +217,7 @@ TextOut* text_stdout() {
 static bool drain(TextOut* out) {
     std::size_t done = 0;
     if (out->len > 0) std::fflush(stderr);  // what was said before comes first, and never waits
-    if (out->fd == StdOut && stdout_closed) {
+    if (out->fd == StdOut && dos.stdout_closed) {
         out->len = 0;
         errno = EBADF;  // standard output was closed: held on /dev/null only
         return false;
@@ -324,7 +316,7 @@ bool out_close(TextOut* out) {
     if (out->fd != StdOut) {
         int fd = out->fd;
         out->fd = -1;
-        open_out = nullptr;
+        dos.open_out = nullptr;
         if (host_close(fd) != 0) return false;
     }
     return true;
@@ -335,11 +327,11 @@ bool out_close(TextOut* out) {
 void (*dos_exit_hook)(int status);
 
 void dos_exit(int status) {
-    if (open_out != nullptr && open_out->fd >= 0) {
-        (void)drain(open_out);  // keep what was written; the run ends with its own message
-        if (dos_exit_hook != nullptr && open_out->fd != StdOut) host_close(open_out->fd);
+    if (dos.open_out != nullptr && dos.open_out->fd >= 0) {
+        (void)drain(dos.open_out);  // keep what was written; the run ends with its own message
+        if (dos_exit_hook != nullptr && dos.open_out->fd != StdOut) host_close(dos.open_out->fd);
     }
-    if (in_stream.fd > StdIn && dos_exit_hook != nullptr) host_close(in_stream.fd);
+    if (dos.in_stream.fd > StdIn && dos_exit_hook != nullptr) host_close(dos.in_stream.fd);
     std::fflush(stderr);
     if (dos_exit_hook != nullptr) dos_exit_hook(status & 0xFF);
     std::exit(status & 0xFF);
@@ -349,15 +341,15 @@ bool dos_stdin_is_terminal() { return host_is_terminal(StdIn); }
 
 void dos_start() {
     unsigned closed = host_start();
-    stdin_closed = (closed & 1u << StdIn) != 0;
-    stdout_closed = (closed & 1u << StdOut) != 0;
+    dos.stdin_closed = (closed & 1u << StdIn) != 0;
+    dos.stdout_closed = (closed & 1u << StdOut) != 0;
 }
 
-bool dos_stdout_closed() { return stdout_closed; }
+bool dos_stdout_closed() { return dos.stdout_closed; }
 
 void dos_stderr_turn() {
-    if (open_out != nullptr && open_out->fd == StdOut && open_out->len > 0 && !stdout_closed)
-        (void)drain(open_out);  // a failure shows at the next write; the message goes on now
+    if (dos.open_out != nullptr && dos.open_out->fd == StdOut && dos.open_out->len > 0 && !dos.stdout_closed)
+        (void)drain(dos.open_out);  // a failure shows at the next write; the message goes on now
 }
 
 bool dos_terminal_utf8() { return host_terminal_utf8(); }

@@ -22,6 +22,7 @@
 #include "dos/heap.h"
 #include "index/callsign_order.h"
 #include "index/index_internal.h"
+#include "index/index_state.h"
 #include "index/repeat_table.h"
 #include "run/messages.h"
 #include "run/run_state.h"
@@ -49,7 +50,6 @@ struct Level {
     IndexNode* last[1 << MaxDigitBits];
     std::uint32_t count[1 << MaxDigitBits];
 };
-static auto& levels = run.index_state.order.levels;
 
 static int bit_length(std::uint64_t v) {
     int n = 0;
@@ -120,11 +120,11 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
     int digit = std::min(MaxDigitBits, std::max(7, bit_length(count)));
     int shift = std::max(0, bit_length(span) - digit);
     std::uint32_t buckets = std::uint32_t(span >> shift) + 1;
-    if (levels[depth] == nullptr) {
-        levels[depth] = static_cast<Level*>(dos_heap_alloc(sizeof(Level)));
-        if (levels[depth] == nullptr) fail_memory();
+    if (index_state.order.levels[depth] == nullptr) {
+        index_state.order.levels[depth] = static_cast<Level*>(dos_heap_alloc(sizeof(Level)));
+        if (index_state.order.levels[depth] == nullptr) fail_memory();
     }
-    Level* lv = levels[depth];
+    Level* lv = index_state.order.levels[depth];
     std::fill(lv->first, lv->first + buckets, nullptr);
     std::fill(lv->count, lv->count + buckets, 0u);
     for (IndexNode* n = head; n != nullptr;) {
@@ -163,25 +163,19 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
 static constexpr int TopBits = 16;
 static constexpr std::uint32_t LookAhead = 16;
 
-static IndexNode**& top_first = run.index_state.order.top_first;  // 1 << TopBits of them
-static IndexNode**& top_last = run.index_state.order.top_last;
-static std::uint32_t*& top_count = run.index_state.order.top_count;
+// top_first: 1 << TopBits of them
 struct Sorting {
     std::uint64_t key;
     IndexNode* node;
 };
-static Sorting*& group_room = run.index_state.order.group_room;
 struct Reading {  // a bucket's chain read into its part of the room
     IndexNode* at;
     Sorting* to;
 };
-static Reading*& reading = run.index_state.order.reading;  // group_room_size at most
+// reading: group_room_size at most
 // Once a group is read, its reading room is free: the radix sort of the group takes it as
 // its second room.
 static_assert(sizeof(Reading) >= sizeof(Sorting) && alignof(Reading) >= alignof(Sorting));
-static std::uint32_t& group_room_size = run.index_state.order.group_room_size;
-static auto& looking_ahead = run.index_state.order.looking_ahead;
-static auto& sorted_as_walked = run.index_state.order.sorted_as_walked;
 
 // The buckets too large for the room (a few callsigns worked many thousand times) are
 // linked again in log order in one more pass straight through the node blocks, rather
@@ -191,24 +185,26 @@ static void relink_crowded(IndexNode* const* blocks, const TreeStats* st, int sh
     auto bucket = [&](const IndexNode* n) { return std::uint32_t((link_key(n) - st->low) >> shift); };
     std::uint32_t buckets = std::uint32_t((st->high - st->low) >> shift) + 1;
     for (std::uint32_t d = 0; d < buckets; ++d)
-        if (top_count[d] > group_room_size) top_first[d] = top_last[d] = nullptr;
+        if (index_state.order.top_count[d] > index_state.order.group_room_size)
+            index_state.order.top_first[d] = index_state.order.top_last[d] = nullptr;
     bool one_key[1 << TopBits];  // of the crowded buckets: no second key met yet
     for (std::uint32_t i = 0; i < st->count; ++i) {
         IndexNode* n = tree_entry(blocks, i);
         std::uint32_t d = bucket(n);
-        if (top_count[d] <= group_room_size) continue;
+        if (index_state.order.top_count[d] <= index_state.order.group_room_size) continue;
         n->right = nullptr;
-        if (top_first[d] == nullptr) {
-            top_first[d] = n;
+        if (index_state.order.top_first[d] == nullptr) {
+            index_state.order.top_first[d] = n;
             one_key[d] = true;
         } else {
-            one_key[d] = one_key[d] && link_key(n) == link_key(top_first[d]);
-            top_last[d]->right = n;
+            one_key[d] = one_key[d] && link_key(n) == link_key(index_state.order.top_first[d]);
+            index_state.order.top_last[d]->right = n;
         }
-        top_last[d] = n;
+        index_state.order.top_last[d] = n;
     }
     for (std::uint32_t d = 0; d < buckets; ++d)
-        if (top_count[d] > group_room_size && !one_key[d]) top_last[d] = nullptr;
+        if (index_state.order.top_count[d] > index_state.order.group_room_size && !one_key[d])
+            index_state.order.top_last[d] = nullptr;
 }
 
 // A stable least-significant-digit radix sort of n records on the low `bits` bits of
@@ -246,23 +242,30 @@ static Sorting* radix_group(Sorting* from, Sorting* spare, std::uint32_t n) {
 // The rooms of a large tree's ordering, taken when the index is ordered so that writing
 // the reports asks for no more memory; kept for the run.
 static void take_large_rooms() {
-    if (top_first != nullptr && group_room_size == index_limits.group_room) return;
+    if (index_state.order.top_first != nullptr &&
+        index_state.order.group_room_size == index_limits.group_room)
+        return;
     for (void* p :
-         {static_cast<void*>(top_first), static_cast<void*>(top_last), static_cast<void*>(top_count),
-          static_cast<void*>(group_room), static_cast<void*>(reading)})
+         {static_cast<void*>(index_state.order.top_first), static_cast<void*>(index_state.order.top_last),
+          static_cast<void*>(index_state.order.top_count), static_cast<void*>(index_state.order.group_room),
+          static_cast<void*>(index_state.order.reading)})
         dos_heap_free(p);
-    group_room_size = index_limits.group_room;
-    top_first = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
-    top_last = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
-    top_count = static_cast<std::uint32_t*>(dos_heap_alloc(sizeof(std::uint32_t) << TopBits));
-    group_room = static_cast<Sorting*>(dos_heap_alloc(sizeof(Sorting) * group_room_size));
-    reading = static_cast<Reading*>(dos_heap_alloc(sizeof(Reading) * group_room_size));
-    if (top_first == nullptr || top_last == nullptr || top_count == nullptr || group_room == nullptr ||
-        reading == nullptr)
+    index_state.order.group_room_size = index_limits.group_room;
+    index_state.order.top_first = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
+    index_state.order.top_last = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
+    index_state.order.top_count =
+        static_cast<std::uint32_t*>(dos_heap_alloc(sizeof(std::uint32_t) << TopBits));
+    index_state.order.group_room =
+        static_cast<Sorting*>(dos_heap_alloc(sizeof(Sorting) * index_state.order.group_room_size));
+    index_state.order.reading =
+        static_cast<Reading*>(dos_heap_alloc(sizeof(Reading) * index_state.order.group_room_size));
+    if (index_state.order.top_first == nullptr || index_state.order.top_last == nullptr ||
+        index_state.order.top_count == nullptr || index_state.order.group_room == nullptr ||
+        index_state.order.reading == nullptr)
         fail_memory();
 }
 
-// What the walk's visit reads of each entry beyond the entry itself (run.walk_reads, set by
+// What the walk's visit reads of each entry beyond the entry itself (index_state.walk_reads, set by
 // the report), so that the walk asks memory for that much ahead and no more: a core keeps
 // only a few requests under way.
 struct Shower {
@@ -272,9 +275,9 @@ struct Shower {
 };
 
 static Shower shower(IndexVisit visit, void* context) {
-    bool calls = run.walk_reads == WalkReads::Keys;
+    bool calls = index_state.walk_reads == WalkReads::Keys;
     bool texts = !calls && texts_in_place();  // texts held elsewhere are copied out
-    return {visit, context, calls, texts, texts && run.walk_reads == WalkReads::LongTexts};
+    return {visit, context, calls, texts, texts && index_state.walk_reads == WalkReads::LongTexts};
 }
 
 // Asks memory for a key's callsign, when the key does not hold it itself.
@@ -334,8 +337,8 @@ static void walk_large(int band, int slot, const Shower& s) {
     std::uint64_t span = st->high - st->low;
     int shift = std::max(0, bit_length(span) - TopBits);
     std::uint32_t buckets = std::uint32_t(span >> shift) + 1;
-    std::fill(top_first, top_first + buckets, nullptr);
-    std::fill(top_count, top_count + buckets, 0u);
+    std::fill(index_state.order.top_first, index_state.order.top_first + buckets, nullptr);
+    std::fill(index_state.order.top_count, index_state.order.top_count + buckets, 0u);
     IndexNode* const* blocks = tree_blocks(band, slot);
     bool keys_kept = integer_keys_kept();
     for (std::uint32_t i = 0; i < st->count; ++i) {  // each bucket: its entries in reverse log order
@@ -343,24 +346,26 @@ static void walk_large(int band, int slot, const Shower& s) {
         std::uint64_t k = keys_kept ? link_key(n) : integer_key(n->key);
         set_link_key(n, k);
         std::uint32_t d = std::uint32_t((k - st->low) >> shift);
-        n->right = top_first[d];
-        top_first[d] = n;
-        ++top_count[d];
+        n->right = index_state.order.top_first[d];
+        index_state.order.top_first[d] = n;
+        ++index_state.order.top_count[d];
     }
     bool crowded = false;
-    for (std::uint32_t d = 0; d < buckets; ++d) crowded = crowded || top_count[d] > group_room_size;
+    for (std::uint32_t d = 0; d < buckets; ++d)
+        crowded = crowded || index_state.order.top_count[d] > index_state.order.group_room_size;
     if (crowded) relink_crowded(blocks, st, shift);
-    Sorting* room = group_room;
+    Sorting* room = index_state.order.group_room;
     std::uint64_t width = (std::uint64_t(1) << shift) - 1;
     for (std::uint32_t d = 0; d < buckets;) {
-        if (top_count[d] > group_room_size) {  // too many for the room: sorted on its own
-            IndexNode* n = top_first[d];
-            if (top_last[d] != nullptr) {  // one key, in log order: already in order
+        if (index_state.order.top_count[d] >
+            index_state.order.group_room_size) {  // too many for the room: sorted on its own
+            IndexNode* n = index_state.order.top_first[d];
+            if (index_state.order.top_last[d] != nullptr) {  // one key, in log order: already in order
                 show_chain(s, n);
             } else {
                 std::uint64_t sub_low = st->low + (std::uint64_t(d) << shift);
-                Chain part =
-                    radix_sort(n, top_count[d], sub_low, std::min(width, st->high - sub_low), 1, false);
+                Chain part = radix_sort(n, index_state.order.top_count[d], sub_low,
+                                        std::min(width, st->high - sub_low), 1, false);
                 show_chain(s, part.head);
             }
             ++d;
@@ -370,13 +375,15 @@ static void walk_large(int band, int slot, const Shower& s) {
         // step, each filling its part of the room from the back, so into log order.
         std::uint32_t end = d, used = 0;
         int live = 0;
-        for (; end < buckets && used + top_count[end] <= group_room_size; ++end) {
-            used += top_count[end];
-            if (top_first[end] != nullptr) reading[live++] = {top_first[end], room + used};
+        for (; end < buckets && used + index_state.order.top_count[end] <= index_state.order.group_room_size;
+             ++end) {
+            used += index_state.order.top_count[end];
+            if (index_state.order.top_first[end] != nullptr)
+                index_state.order.reading[live++] = {index_state.order.top_first[end], room + used};
         }
         while (live > 0) {
             for (int j = 0; j < live;) {
-                Reading& r = reading[j];
+                Reading& r = index_state.order.reading[j];
                 IndexNode* n = r.at;
                 *--r.to = {link_key(n), n};
                 r.at = n->right;
@@ -384,7 +391,7 @@ static void walk_large(int band, int slot, const Shower& s) {
                     __builtin_prefetch(r.at);
                     ++j;
                 } else {
-                    r = reading[--live];
+                    r = index_state.order.reading[--live];
                 }
             }
         }
@@ -393,14 +400,14 @@ static void walk_large(int band, int slot, const Shower& s) {
             // The buckets lie in the room in key order, each in log order: sorting the whole
             // group stably sorts each bucket, a few passes where sorting them one by one would
             // compare each entry once for every halving of its bucket.
-            Sorting* sorted = radix_group(room, reinterpret_cast<Sorting*>(reading), used);
+            Sorting* sorted = radix_group(room, reinterpret_cast<Sorting*>(index_state.order.reading), used);
             show_sorted(s, sorted, sorted + used, sorting_node);
             d = end;
             continue;
         }
         Sorting* from = room;
         for (; d < end; ++d) {  // each bucket sorted by the bits below its top ones, stably
-            Sorting* last = from + top_count[d];
+            Sorting* last = from + index_state.order.top_count[d];
             if (!std::is_sorted(from, last, by_key)) std::stable_sort(from, last, by_key);
             show_sorted(s, from, last, sorting_node);
             from = last;
@@ -468,8 +475,7 @@ static std::uint64_t next_eight(const char* s, std::size_t n, bool from_right, b
     }
     return p;
 }
-static RunText*& run_texts = run.index_state.order.run_texts;  // grown as runs need
-static std::size_t& run_room = run.index_state.order.run_room;
+// run_texts: grown as runs need
 
 // `key_of` gives each record's key (0 for a remark line); a key that holds its callsign
 // has it copied out into a room of its own for the run, which stays where it is while the
@@ -477,14 +483,14 @@ static std::size_t& run_room = run.index_state.order.run_room;
 template <typename R, typename KeyOf>
 static void sort_run_by_texts(R* first, R* last, R* spare, KeyOf key_of) {
     auto n = std::size_t(last - first);
-    if (n > run_room) {
-        dos_heap_free(run_texts);
-        run_room = std::max(n, 2 * run_room);
-        run_texts = static_cast<RunText*>(
-            dos_heap_alloc(2 * run_room * sizeof(RunText) + run_room * sizeof(KeyRoom)));
-        if (run_texts == nullptr) fail_memory();
+    if (n > index_state.order.run_room) {
+        dos_heap_free(index_state.order.run_texts);
+        index_state.order.run_room = std::max(n, 2 * index_state.order.run_room);
+        index_state.order.run_texts = static_cast<RunText*>(dos_heap_alloc(
+            2 * index_state.order.run_room * sizeof(RunText) + index_state.order.run_room * sizeof(KeyRoom)));
+        if (index_state.order.run_texts == nullptr) fail_memory();
     }
-    auto* rooms = reinterpret_cast<KeyRoom*>(run_texts + 2 * run_room);
+    auto* rooms = reinterpret_cast<KeyRoom*>(index_state.order.run_texts + 2 * index_state.order.run_room);
     bool from_right = has_option(opt::CALLRIGHT), all_simple = true;
     for (std::size_t i = 0; i < n; ++i) {
         if (i + 8 < n) ask_for_key(key_of(first[i + 8]));  // texts scattered through the pool
@@ -494,16 +500,18 @@ static void sort_run_by_texts(R* first, R* last, R* spare, KeyOf key_of) {
         bool simple = false;
         std::uint64_t next = call != nullptr ? next_eight(call, length, from_right, &simple) : 0;
         all_simple = all_simple && simple && call != nullptr;
-        run_texts[i] = {next, call, std::uint32_t(length), std::uint32_t(i)};
+        index_state.order.run_texts[i] = {next, call, std::uint32_t(length), std::uint32_t(i)};
     }
     if (all_simple)
-        radix_by_prefix(run_texts, run_texts + n, std::uint32_t(n));
+        radix_by_prefix(index_state.order.run_texts, index_state.order.run_texts + n, std::uint32_t(n));
     else
-        std::stable_sort(run_texts, run_texts + n, [from_right](const RunText& a, const RunText& b) {
-            if (a.call == nullptr || b.call == nullptr) return a.call == nullptr && b.call != nullptr;
-            return compare_texts(a.call, a.length, b.call, b.length, from_right) < 0;
-        });
-    for (std::size_t i = 0; i < n; ++i) spare[i] = first[run_texts[i].at];
+        std::stable_sort(index_state.order.run_texts, index_state.order.run_texts + n,
+                         [from_right](const RunText& a, const RunText& b) {
+                             if (a.call == nullptr || b.call == nullptr)
+                                 return a.call == nullptr && b.call != nullptr;
+                             return compare_texts(a.call, a.length, b.call, b.length, from_right) < 0;
+                         });
+    for (std::size_t i = 0; i < n; ++i) spare[i] = first[index_state.order.run_texts[i].at];
     std::copy(spare, spare + n, first);
 }
 
@@ -586,14 +594,14 @@ static void order_by_text(int band, int slot, const TreeStats* st) {
         radix_by_prefix(entries, entries + count, count);
         order_equal_prefixes(entries, entries + count, entries + count, before, key_of);
     }
-    Linker l{&run.index[band][slot], {}, 0};
+    Linker l{&index_state.roots[band][slot], {}, 0};
     for (std::uint32_t i = 0; i < count; ++i) link_next(&l, node_of(entries[i]));
     *l.link = nullptr;
-    looking_ahead[band][slot] = true;
+    index_state.order.looking_ahead[band][slot] = true;
     dos_heap_free(entries);
 }
 
-/* ==== small trees: a batch at a time, as they are written ==== */
+/* ==== small trees: a index_state.order.batch at a time, as they are written ==== */
 
 // A letter-grouped log has hundreds of small trees, and following one tree's chain in a
 // large log would miss the cache at every node. So the nodes of a batch of trees are
@@ -606,12 +614,7 @@ struct Record {
     std::uintptr_t key, value;  // the entry's, as the walk shows them
     std::uintptr_t node;        // the node's address; bit 0: the prefix is the whole callsign
 };
-static Record*& batch = run.index_state.order.batch;  // taken when the index is ordered
-static std::uint32_t& batch_room = run.index_state.order.batch_room;
-static Record*& spare = run.index_state.order.spare;
-static auto& members = run.index_state.order.members;
-static int& member_count = run.index_state.order.member_count;
-static auto& in_log_order = run.index_state.order.in_log_order;
+// batch: taken when the index is ordered
 
 static bool by_text_order() { return has_option(opt::CALLORDER) && !has_option(opt::NOASCII); }
 static int first_slot() { return has_option(opt::NOLAST) ? 0 : 1; }
@@ -623,10 +626,11 @@ static void gather(bool by_text) {
     bool texts = has_option(opt::CALLORDER);  // keys that point to texts
     bool from_right = has_option(opt::CALLRIGHT);
     constexpr std::uint32_t Ahead = 8;
-    for (int j = 0; j < member_count; ++j) {
-        IndexNode* const* blocks = tree_blocks(members[j].band, members[j].slot);
-        Record* to = batch + members[j].first;
-        std::uint32_t count = members[j].count;
+    for (int j = 0; j < index_state.order.member_count; ++j) {
+        IndexNode* const* blocks =
+            tree_blocks(index_state.order.members[j].band, index_state.order.members[j].slot);
+        Record* to = index_state.order.batch + index_state.order.members[j].first;
+        std::uint32_t count = index_state.order.members[j].count;
         for (std::uint32_t i = 0; i < count; ++i) {
             IndexNode* n = tree_entry(blocks, i);
             if (texts && i + Ahead < count) ask_for_key(tree_entry(blocks, i + Ahead)->key);
@@ -643,10 +647,11 @@ static void gather(bool by_text) {
 // whole batch at once would each go through memory. A tree in log order already is left.
 static void radix_batch() {
     constexpr std::uint32_t ByInsertion = 32;  // fewer records than a radix pass is worth
-    for (int j = 0; j < member_count; ++j) {
-        if (!tree_stats(members[j].band, members[j].slot)->unsorted) continue;
-        Record* first = batch + members[j].first;
-        std::uint32_t n = members[j].count;
+    for (int j = 0; j < index_state.order.member_count; ++j) {
+        if (!tree_stats(index_state.order.members[j].band, index_state.order.members[j].slot)->unsorted)
+            continue;
+        Record* first = index_state.order.batch + index_state.order.members[j].first;
+        std::uint32_t n = index_state.order.members[j].count;
         if (n <= ByInsertion) {
             for (Record* r = first + 1; r != first + n; ++r)
                 for (Record* q = r; q != first && q[-1].order > q->order; --q) std::swap(q[-1], q[0]);
@@ -657,7 +662,7 @@ static void radix_batch() {
             low = std::min(low, r->order);
             high = std::max(high, r->order);
         }
-        Record *from = first, *other = spare;
+        Record *from = first, *other = index_state.order.spare;
         lsd_radix_sort(from, other, n, bit_length(high - low),
                        [low](const Record& r) { return r.order - low; });
         if (from != first) std::copy(from, from + n, first);
@@ -668,14 +673,14 @@ static void radix_batch() {
 // are written, as many as it holds.
 static void order_batch(int band, int slot) {
     bool by_text = by_text_order();
-    member_count = 0;
+    index_state.order.member_count = 0;
     std::uint32_t used = 0;
     for (int b = band; b < BandCount; ++b)
         for (int s = b == band ? slot : first_slot(); s <= last_slot(); ++s) {
-            if (!in_log_order[b][s]) continue;
+            if (!index_state.order.in_log_order[b][s]) continue;
             const TreeStats* st = tree_stats(b, s);
-            if (used + st->count > batch_room) goto full;
-            members[member_count++] = {b, s, used, st->count};
+            if (used + st->count > index_state.order.batch_room) goto full;
+            index_state.order.members[index_state.order.member_count++] = {b, s, used, st->count};
             used += st->count;
         }
 full:
@@ -686,12 +691,13 @@ full:
         return call_before(a.key, b.key);
     };
     if (by_text) {
-        for (int j = 0; j < member_count; ++j) {
-            Record* first = batch + members[j].first;
-            Record* last = first + members[j].count;
+        for (int j = 0; j < index_state.order.member_count; ++j) {
+            Record* first = index_state.order.batch + index_state.order.members[j].first;
+            Record* last = first + index_state.order.members[j].count;
             if (std::is_sorted(first, last, by_call)) continue;
-            radix_by_prefix(first, spare, members[j].count);
-            order_equal_prefixes(first, last, spare, by_call, [](const Record& r) { return r.key; });
+            radix_by_prefix(first, index_state.order.spare, index_state.order.members[j].count);
+            order_equal_prefixes(first, last, index_state.order.spare, by_call,
+                                 [](const Record& r) { return r.key; });
         }
     } else {
         radix_batch();  // each tree still in log order is left as it is
@@ -700,10 +706,11 @@ full:
 
 void walk_tree(int band, int slot, void (*visit)(const IndexNode*, void*), void* context) {
     for (int pass = 0; pass < 2; ++pass) {
-        for (int j = 0; j < member_count; ++j) {
-            if (members[j].band != band || members[j].slot != slot) continue;
-            const Record* first = batch + members[j].first;
-            const Record* last = first + members[j].count;
+        for (int j = 0; j < index_state.order.member_count; ++j) {
+            if (index_state.order.members[j].band != band || index_state.order.members[j].slot != slot)
+                continue;
+            const Record* first = index_state.order.batch + index_state.order.members[j].first;
+            const Record* last = first + index_state.order.members[j].count;
             Shower s = shower(visit, context);
             for (const Record* r = first; r != last; ++r) {
                 if (last - r > 64) ask_for_reads(s, r[64].key, r[64].value);
@@ -712,26 +719,29 @@ void walk_tree(int band, int slot, void (*visit)(const IndexNode*, void*), void*
             }
             return;
         }
-        if (!in_log_order[band][slot]) break;
+        if (!index_state.order.in_log_order[band][slot]) break;
         order_batch(band, slot);
     }
-    if (sorted_as_walked[band][slot]) {
+    if (index_state.order.sorted_as_walked[band][slot]) {
         walk_large(band, slot, shower(visit, context));
         return;
     }
-    if (looking_ahead[band][slot]) {
-        looking_ahead[band][slot] = false;  // the walk leaves a plain tree behind
-        walk_looking_ahead(run.index[band][slot], shower(visit, context));
+    if (index_state.order.looking_ahead[band][slot]) {
+        index_state.order.looking_ahead[band][slot] = false;  // the walk leaves a plain tree behind
+        walk_looking_ahead(index_state.roots[band][slot], shower(visit, context));
         return;
     }
-    show_chain(shower(visit, context), run.index[band][slot]);
+    show_chain(shower(visit, context), index_state.roots[band][slot]);
 }
 
 void forget_order() {
-    std::fill(&in_log_order[0][0], &in_log_order[0][0] + BandCount * SlotCount, false);
-    std::fill(&looking_ahead[0][0], &looking_ahead[0][0] + BandCount * SlotCount, false);
-    std::fill(&sorted_as_walked[0][0], &sorted_as_walked[0][0] + BandCount * SlotCount, false);
-    member_count = 0;
+    std::fill(&index_state.order.in_log_order[0][0],
+              &index_state.order.in_log_order[0][0] + BandCount * SlotCount, false);
+    std::fill(&index_state.order.looking_ahead[0][0],
+              &index_state.order.looking_ahead[0][0] + BandCount * SlotCount, false);
+    std::fill(&index_state.order.sorted_as_walked[0][0],
+              &index_state.order.sorted_as_walked[0][0] + BandCount * SlotCount, false);
+    index_state.order.member_count = 0;
 }
 
 void order_index() {
@@ -740,27 +750,31 @@ void order_index() {
     bool small = false;
     for (int band = 0; band < BandCount; ++band)
         for (int slot = first_slot(); slot <= last_slot(); ++slot) {
-            IndexNode** root = &run.index[band][slot];
+            IndexNode** root = &index_state.roots[band][slot];
             if (*root == nullptr) continue;
             const TreeStats* st = tree_stats(band, slot);
             if (st->count <= index_limits.batch_entries) {
-                in_log_order[band][slot] = small = true;
+                index_state.order.in_log_order[band][slot] = small = true;
             } else if (by_text) {
                 order_by_text(band, slot, st);
             } else if (st->unsorted) {
                 take_large_rooms();
-                sorted_as_walked[band][slot] = true;
+                index_state.order.sorted_as_walked[band][slot] = true;
             } else if (warnings_on() || integer_keys_kept()) {  // a log already in this tree's order
                 finish({*root, nullptr});                       // repeat counts or keys sit in `left`
             }
         }
     clear_repeats();  // counting is over: its tables make room for the batch
-    if (small && (batch == nullptr || batch_room != index_limits.batch_entries)) {
-        dos_heap_free(batch);  // taken now, so that writing the reports needs no more memory
-        dos_heap_free(spare);
-        batch_room = index_limits.batch_entries;
-        batch = static_cast<Record*>(dos_heap_alloc(batch_room * sizeof(Record)));
-        spare = static_cast<Record*>(dos_heap_alloc(batch_room * sizeof(Record)));
-        if (batch == nullptr || spare == nullptr) fail_memory();
+    if (small &&
+        (index_state.order.batch == nullptr || index_state.order.batch_room != index_limits.batch_entries)) {
+        dos_heap_free(
+            index_state.order.batch);  // taken now, so that writing the reports needs no more memory
+        dos_heap_free(index_state.order.spare);
+        index_state.order.batch_room = index_limits.batch_entries;
+        index_state.order.batch =
+            static_cast<Record*>(dos_heap_alloc(index_state.order.batch_room * sizeof(Record)));
+        index_state.order.spare =
+            static_cast<Record*>(dos_heap_alloc(index_state.order.batch_room * sizeof(Record)));
+        if (index_state.order.batch == nullptr || index_state.order.spare == nullptr) fail_memory();
     }
 }

@@ -1,11 +1,12 @@
-// The station index's part of the run: what filing, the counting of repeats and
-// the ordering keep from one call to the next. It is a member of the one
-// record of the run, so that a fresh run starts from zero by one assignment;
-// each file of the index names the fields it uses at its top.
+// The station index's part of the run: its trees' roots, and what filing, the
+// counting of repeats and the ordering keep from one call to the next. One
+// record of the index's own, so that a fresh run starts from zero by one
+// assignment. The reports read the roots and say what their walk reads.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "index/station_index.h"
 
@@ -66,9 +67,15 @@ struct OrderState {
 };
 
 struct IndexState {
+    StationIndex roots;    // the trees, as the reports and the test programs read them
+    WalkReads walk_reads;  // what the report walking the index reads of each entry (it sets this)
     IndexNode* tails[BandCount][SlotCount];  // last entry filed in each tree
     TreeStats stats[BandCount][SlotCount];
     NodeBlocks blocks[BandCount][SlotCount];
     RepeatTable tables[BandCount * SlotCount];
     OrderState order;
 };
+static_assert(std::is_trivial_v<IndexState>);
+
+/// The index's part of the run: zero when a run starts (torvak_reset assigns it afresh).
+extern IndexState index_state;

@@ -26,6 +26,7 @@
 #include "dos/heap.h"
 #include "index/callsign_order.h"
 #include "index/index_internal.h"
+#include "index/index_state.h"
 #include "run/messages.h"
 #include "run/run_state.h"
 #include "store/text_store.h"
@@ -35,7 +36,6 @@ static constexpr Slot Low56 = (Slot(1) << 56) - 1;
 static constexpr Slot OneMore = Slot(1) << 56;  // one more entry in a short slot
 
 static constexpr std::int8_t Hashed = 2;  // a RepeatTable's direction once it has its table
-static auto& tables = run.index_state.tables;
 
 // A callsign's class as the table sees it: its short form, when it has one, and a hash,
 // the same whichever form the class's slot has.
@@ -147,7 +147,7 @@ static void grow(RepeatTable* t, int tree) {
 }
 
 void clear_repeats() {
-    for (RepeatTable& t : tables) {
+    for (RepeatTable& t : index_state.tables) {
         dos_heap_free(t.slots);
         t = RepeatTable{};
     }
@@ -196,14 +196,14 @@ static std::int64_t count_in_run(RepeatTable* t, IndexNode* node) {
 }
 
 void ask_for_repeat_slot(int tree, const char* call, std::size_t n) {
-    const RepeatTable* t = &tables[tree];
+    const RepeatTable* t = &index_state.tables[tree];
     // A NOASCII class reads the callsign to its terminating zero, which this one may lack.
     if (t->direction != Hashed || has_option(opt::NOASCII)) return;
     __builtin_prefetch(&t->slots[probe_start(text_class(call, n).hash, t->capacity)], 1);
 }
 
 std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {
-    RepeatTable* t = &tables[tree];
+    RepeatTable* t = &index_state.tables[tree];
     if (t->direction != Hashed) {
         std::int64_t k = count_in_run(t, node);
         if (k >= 0) return std::uint32_t(k);

@@ -8,23 +8,23 @@
 #include "index/callsign_order.h"
 #include "index/index_internal.h"
 #include "index/index_order.h"
+#include "index/index_state.h"
 #include "index/repeat_table.h"
 #include "run/messages.h"
 #include "run/run_state.h"
 #include "store/pool.h"
 #include "store/text_store.h"
 
+IndexState index_state;
+
 IndexNode BandMarker;
 IndexLimits index_limits = DefaultIndexLimits;
 
-static auto& tails = run.index_state.tails;
-static auto& stats = run.index_state.stats;
 // The nodes of each tree lie together, in log order, in pool blocks of their own: the
 // ordering reads a tree's entries straight through memory rather than along its chain,
 // which in a large log would miss the cache at every node.
-static auto& node_blocks = run.index_state.blocks;
 
-IndexNode* const* tree_blocks(int band, int slot) { return node_blocks[band][slot].at; }
+IndexNode* const* tree_blocks(int band, int slot) { return index_state.blocks[band][slot].at; }
 
 // The place for the next node of a tree that holds `filed` nodes.
 static IndexNode* next_tree_node(NodeBlocks* b, std::uint32_t filed) {
@@ -45,7 +45,7 @@ static IndexNode* next_tree_node(NodeBlocks* b, std::uint32_t filed) {
     return block;
 }
 
-const TreeStats* tree_stats(int band, int slot) { return &stats[band][slot]; }
+const TreeStats* tree_stats(int band, int slot) { return &index_state.stats[band][slot]; }
 
 std::uint64_t integer_key(std::uintptr_t key) {
     if (!has_option(opt::CALLORDER)) return std::uint32_t(key);
@@ -68,10 +68,10 @@ static std::uint64_t note_key(TreeStats* st, std::uintptr_t key) {
 IndexOps index_ops = {insert_entry, order_index, walk_tree};
 
 void clear_index() {
-    std::memset(run.index, 0, sizeof run.index);
-    std::memset(tails, 0, sizeof tails);
-    std::memset(stats, 0, sizeof stats);
-    for (auto& band : node_blocks)
+    std::memset(index_state.roots, 0, sizeof index_state.roots);
+    std::memset(index_state.tails, 0, sizeof index_state.tails);
+    std::memset(index_state.stats, 0, sizeof index_state.stats);
+    for (auto& band : index_state.blocks)
         for (NodeBlocks& b : band) {
             dos_heap_free(b.at);
             b = NodeBlocks{};
@@ -90,9 +90,9 @@ IndexNode* new_index_node(std::uintptr_t key, std::uintptr_t value) {
 }
 
 IndexNode** tree_root(int band, int slot) {
-    if (has_option(opt::NOLAST)) return &run.index[band][0];
-    run.index[band][0] = &BandMarker;
-    return &run.index[band][slot];
+    if (has_option(opt::NOLAST)) return &index_state.roots[band][0];
+    index_state.roots[band][0] = &BandMarker;
+    return &index_state.roots[band][slot];
 }
 
 bool warnings_on() {
@@ -106,14 +106,15 @@ bool integer_keys_kept() {
 void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) {
     IndexNode** root = tree_root(band, slot);
     if (has_option(opt::NOLAST)) slot = 0;
-    IndexNode* node = next_tree_node(&node_blocks[band][slot], stats[band][slot].count++);
+    IndexNode* node = next_tree_node(&index_state.blocks[band][slot], index_state.stats[band][slot].count++);
     *node = IndexNode{key, value, nullptr, nullptr};
     // A letter-grouped log fills hundreds of trees at once, each its own stream of fresh
     // memory, more than the processor follows by itself: the tree's next cache line is
     // asked for now, long before the tree's next entry comes to be written there.
-    if ((stats[band][slot].count - 1) % NodesPerBlock + 2 < NodesPerBlock) __builtin_prefetch(node + 2, 1);
+    if ((index_state.stats[band][slot].count - 1) % NodesPerBlock + 2 < NodesPerBlock)
+        __builtin_prefetch(node + 2, 1);
     if (warnings_on() && key != 0) {  // two remark lines never warn
-        std::uint32_t entry = stats[band][slot].count - 1;
+        std::uint32_t entry = index_state.stats[band][slot].count - 1;
         if (std::uint32_t k = count_repeats(tree_number(band, slot), entry, node); k > 0) {
             KeyRoom room;
             std::size_t n = 0;
@@ -122,12 +123,12 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
         }
     }
     if (!has_option(opt::CALLORDER) || has_option(opt::NOASCII)) {
-        std::uint64_t k = note_key(&stats[band][slot], key);
+        std::uint64_t k = note_key(&index_state.stats[band][slot], key);
         // Kept in the link a chain in log order does not use, so that ordering a large
         // tree need not work the key out again from its text.
         if (integer_keys_kept()) set_link_key(node, k);
     }
-    IndexNode*& tail = tails[band][slot];
+    IndexNode*& tail = index_state.tails[band][slot];
     if (*root == nullptr)
         *root = node;
     else

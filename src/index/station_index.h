@@ -37,7 +37,7 @@ using StationIndex = IndexNode* [BandCount][SlotCount];
 /// What a walk calls for each entry.
 using IndexVisit = void (*)(const IndexNode* node, void* context);
 /// What a walk's visit reads of each entry beyond the entry shown, so that the walk can
-/// ask memory for it ahead. The report that walks sets it in the run (run.walk_reads).
+/// ask memory for it ahead. The report that walks sets it in the run (index_state.walk_reads).
 enum class WalkReads : std::uint8_t {
     Texts,      // the stored text: a callsign for its cell
     LongTexts,  // the stored text, a whole log line: two cache lines

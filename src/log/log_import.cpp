@@ -21,6 +21,7 @@
 #endif
 
 #include "dos/file_name.h"
+#include "index/bands.h"
 #include "log/log_reader.h"
 #include "run/messages.h"
 #include "run/run_state.h"

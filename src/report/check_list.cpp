@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "index/index_state.h"
 #include "index/station_index.h"
 #include "report/sheet.h"
 #include "run/messages.h"
@@ -22,30 +23,31 @@ static std::int64_t grid_half(std::int64_t width, std::int64_t n) { return (widt
 
 /* ==== one letter group ==== */
 
-static void print_entry(const IndexNode* node, void*) {
+static void print_entry(const IndexNode* node, void* context) {
+    auto* sheet = static_cast<Sheet*>(context);
     std::size_t len = 0;
     const char* text = fetch_text(node->value, &len);
-    TextOut* out = run.out;
+    TextOut* out = sheet->out;
     if (has_option(opt::BODYLINE)) {
         put_line(out, text, len);
     } else {
         char index[8];
         const char* margin = "    ";
         std::size_t k = 4;
-        if (run.group_count == 0 && !has_option(opt::NOLAST)) {
+        if (sheet->group_count == 0 && !has_option(opt::NOLAST)) {
             if (has_option(opt::OLDINDEX)) {  // the full-width capital, then ": "; two columns wide
-                k = fullwidth_letter(index, run.letter, has_option(opt::UTF8));
+                k = fullwidth_letter(index, sheet->letter, has_option(opt::UTF8));
                 index[k++] = ':';
                 index[k++] = ' ';
             } else {
-                std::snprintf(index, sizeof index, "[%c] ", char(64 + run.letter));
+                std::snprintf(index, sizeof index, "[%c] ", char(64 + sheet->letter));
             }
             margin = index;
         }
-        put_cell(out, run.group_count, std::uint32_t(run.per_line), run.cell_width, margin, k, text, len,
-                 &run.pad);
+        put_cell(out, sheet->group_count, std::uint32_t(run.per_line), run.cell_width, margin, k, text, len,
+                 &sheet->pad);
     }
-    if (node->key != 0) ++run.group_count;
+    if (node->key != 0) ++sheet->group_count;
 }
 
 /* ==== one band ==== */
@@ -85,32 +87,31 @@ static void write_footing(TextOut* out, std::uint32_t total) {
     }
 }
 
-static void write_band(int band) {
+static void write_band(Sheet* sheet, int band) {
     bool named = run.base_name[0] != '\0';
-    const char* file_name;  // to standard output: a blank File field
-    run.out = open_report(BandTable[band].extension, " ...", &file_name);
+    open_report(sheet, BandTable[band].extension, " ...");  // to standard output: a blank File field
     bool body = has_option(opt::BODYLINE);
     std::uint32_t n = std::uint32_t(run.per_line);
-    if (!body) write_heading(run.out, band, file_name);
+    if (!body) write_heading(sheet->out, band, sheet->name);
     std::uint32_t total = 0;
     int first = has_option(opt::NOLAST) ? 0 : 1, last = has_option(opt::NOLAST) ? 0 : SlotCount - 1;
     for (int slot = first; slot <= last; ++slot) {
-        IndexNode* root = run.index[band][slot];
+        IndexNode* root = index_state.roots[band][slot];
         if (root == nullptr) continue;
-        run.letter = std::int8_t(slot);
-        run.group_count = 0;
-        run.pad = 0;
-        run.walk_reads = body ? WalkReads::LongTexts : WalkReads::Texts;
-        index_ops.walk(band, slot, print_entry, nullptr);
+        sheet->letter = std::int8_t(slot);
+        sheet->group_count = 0;
+        sheet->pad = 0;
+        index_state.walk_reads = body ? WalkReads::LongTexts : WalkReads::Texts;
+        index_ops.walk(band, slot, print_entry, sheet);
         if (!body) {
-            if (run.group_count % n != 0) put(run.out, "\n", 1);
-            if (run.group_count != 0) put(run.out, "\n", 1);
+            if (sheet->group_count % n != 0) put(sheet->out, "\n", 1);
+            if (sheet->group_count != 0) put(sheet->out, "\n", 1);
         }
-        total += run.group_count;
+        total += sheet->group_count;
     }
-    if (!body) write_footing(run.out, total);
+    if (!body) write_footing(sheet->out, total);
     if (named) {
-        close_report(run.out);
+        close_report(sheet->out);
         if (has_option(opt::NOBAND))
             std::fprintf(stderr, "Total %u\n", total);
         else
@@ -119,7 +120,8 @@ static void write_band(int band) {
 }
 
 void write_check_lists() {
+    Sheet sheet{};
     for (int band = 0; band < BandCount; ++band)
-        if (run.index[band][0] != nullptr) write_band(band);
-    if (run.base_name[0] == '\0' && run.out != nullptr) flush_report(run.out);
+        if (index_state.roots[band][0] != nullptr) write_band(&sheet, band);
+    if (run.base_name[0] == '\0' && sheet.out != nullptr) flush_report(sheet.out);
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "run/run_state.h"
+#include "index/bands.h"
 #include "store/text_store.h"
 
 struct MultiBandEntry {
@@ -12,10 +12,20 @@ struct MultiBandEntry {
     MultiBandEntry* next;
 };
 
+/// The gathering of the stations' bands: the lists by number of bands, and the station
+/// being gathered. The walk of band 0 carries it as its context.
+struct MultiBandLists {
+    MultiBandEntry* head[BandCount];
+    MultiBandEntry* tail[BandCount];
+    std::uintptr_t call;  // the key of the station being gathered; 0 before the first
+    std::uint32_t seen;   // bit b: band b seen for it
+    std::int16_t bands;   // how many
+};
+
 /// Gathers the bands of each station from band 0's one tree and writes the lists to the
 /// report file (named after the log, ".XBL") or to standard output.
 void write_multiband_report();
 /// Feeds every entry of band 0, in order, to the gathering of bands.
-void collect_multiband();
+void collect_multiband(MultiBandLists* lists);
 /// Puts a station at the end of the list of stations worked on `count` bands.
-void append_multiband(int count, TextRef call);
+void append_multiband(MultiBandLists* lists, int count, TextRef call);

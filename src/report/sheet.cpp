@@ -5,39 +5,31 @@
 
 #include "run/run_state.h"
 
-// The report file's name: base_name followed by `extension`, in a buffer of its own.
-static const char* report_file_name(const char* extension) {
-    char* name = run.report_name;
-    std::size_t n = std::strlen(run.base_name), k = std::strlen(extension);
-    if (n + k >= NameBuffer) n = NameBuffer - 1 - k;  // cannot happen: base_name is at most NameMax
-    std::memcpy(name, run.base_name, n);
-    std::memcpy(name + n, extension, k + 1);
-    return name;
-}
-
-TextOut* create_report(const char* extension, const char** file_name) {
-    char* typed = run.report_typed;
+void create_report(Sheet* sheet, const char* extension) {
     std::size_t n = std::strlen(run.typed_base), k = std::strlen(extension);
     bool fits = n + k < NameBuffer;
     if (fits) {
-        std::memcpy(typed, run.typed_base, n);
-        std::memcpy(typed + n, extension, k + 1);
+        std::memcpy(sheet->typed, run.typed_base, n);
+        std::memcpy(sheet->typed + n, extension, k + 1);
     }
-    *file_name = report_file_name(extension);
-    TextOut* out = text_create(*file_name, fits ? typed : nullptr);
-    if (out == nullptr) fail_file(*file_name);
-    return out;
+    // The file's name: base_name followed by `extension`.
+    n = std::strlen(run.base_name);
+    if (n + k >= NameBuffer) n = NameBuffer - 1 - k;  // cannot happen: base_name is at most NameMax
+    std::memcpy(sheet->name, run.base_name, n);
+    std::memcpy(sheet->name + n, extension, k + 1);
+    sheet->out = text_create(sheet->name, fits ? sheet->typed : nullptr);
+    if (sheet->out == nullptr) fail_file(sheet->name);
 }
 
-TextOut* open_report(const char* extension, const char* after, const char** file_name) {
+void open_report(Sheet* sheet, const char* extension, const char* after) {
     if (run.base_name[0] == '\0') {
-        *file_name = "";
-        return text_stdout();
+        sheet->name[0] = '\0';
+        sheet->out = text_stdout();
+        return;
     }
-    TextOut* out = create_report(extension, file_name);
-    std::fprintf(stderr, "Writing %s%s", *file_name, after);
+    create_report(sheet, extension);
+    std::fprintf(stderr, "Writing %s%s", sheet->name, after);
     std::fflush(stderr);  // shown while the report is written
-    return out;
 }
 
 void put_cell(TextOut* out, std::uint32_t cell, std::uint32_t per_line, std::int64_t width,

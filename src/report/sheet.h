@@ -6,17 +6,30 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dos/file_name.h"
 #include "dos/text_stream.h"
 #include "run/messages.h"
 
-/// Creates the report file base_name + `extension`, its folders found as the user typed the
-/// log's; *file_name is set to its name as the program spells it. Ends the run with
-/// fail_file when it cannot be created.
-TextOut* create_report(const char* extension, const char** file_name);
+/// A report being written: its stream, its file's name, and where the walk that writes
+/// it stands in the grid. Each writer keeps one for the report at hand and passes it to
+/// the index's walk as the visit's context.
+struct Sheet {
+    TextOut* out;
+    char name[NameBuffer];      // the report file, as the program spells it; "" for standard output
+    char typed[NameBuffer];     // and as the user typed the log's name
+    std::uint32_t group_count;  // keyed entries of the letter group so far; never wraps
+    std::int64_t pad;           // spaces before the next cell; its magnitude counts
+    std::int8_t letter;         // slot of the letter group being written
+};
+
+/// Creates the report file base_name + `extension` as sheet->out, its folders found as the
+/// user typed the log's; sheet->name is its name as the program spells it. Ends the run
+/// with fail_file when it cannot be created.
+void create_report(Sheet* sheet, const char* extension);
 /// The stream of a report: the file of `extension` when a log was named, announced on
 /// standard error as "Writing NAME" followed by `after`; otherwise standard output, with
-/// *file_name "".
-TextOut* open_report(const char* extension, const char* after, const char** file_name);
+/// sheet->name "".
+void open_report(Sheet* sheet, const char* extension, const char* after);
 
 /// The writes of a report. A write that fails ends the run with the report's message.
 inline void put(TextOut* out, const char* text, std::size_t n) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "dos/text_stream.h"
+#include "index/bands.h"
 #include "run/run_state.h"
 
 struct OwnText {

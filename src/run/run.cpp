@@ -4,12 +4,14 @@
 
 #include "dos/dos_state.h"
 #include "dos/text_stream.h"
+#include "index/index_state.h"
 #include "log/log_reader.h"
 #include "report/check_list.h"
 #include "report/multiband.h"
 #include "run/command_line.h"
 #include "run/run_state.h"
 #include "store/ems.h"
+#include "store/store_state.h"
 
 int torvak_main(int argc, char** argv) {
     static char stderr_buffer[1 << 14];  // flushed at every exit, so nothing is lost or reordered
@@ -30,7 +32,10 @@ int torvak_main(int argc, char** argv) {
     return 0;
 }
 
+// Each layer's record afresh: the next run starts as the first did.
 void torvak_reset() {
     dos_reset();
+    store = StoreState{};
+    index_state = IndexState{};
     run = RunState{};
 }

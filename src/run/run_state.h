@@ -1,21 +1,15 @@
-// The one record of run-wide state, the option flags and the band table.
-//
-// Every part of the program reads the command line's results from `run`
-// and keeps its own run-wide fields there. The record is zero when the
-// program starts and lives until exit; nothing in it is ever freed.
+// The command line's results: the one record that every layer reads its
+// options from, and the option flags. Each layer keeps its own run state in a
+// record of its own (DosState, StoreState, IndexState; a report's Sheet on the
+// writer's stack). The record is zero when the program starts and lives until
+// exit.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
-#include "dos/ems_driver.h"
 #include "dos/file_name.h"
-#include "index/index_state.h"
-#include "index/station_index.h"
-#include "store/ems.h"
-#include "store/pool.h"
-#include "store/text_store.h"
 
 /* ==== option flags ==== */
 
@@ -41,9 +35,6 @@ inline constexpr std::uint32_t EMSDEBUG = 0x00800000;   // expanded-memory figur
 inline constexpr std::uint32_t UTF8 = 0x01000000;       // the program's own texts in UTF-8 everywhere
 }  // namespace opt
 
-struct MultiBandEntry;
-struct TextOut;
-
 /* ==== the run ==== */
 
 struct RunState {
@@ -57,34 +48,6 @@ struct RunState {
     std::int16_t cell_width;        // Len: characters per cell; 0 until set
     std::int16_t call_field;        // --call-field N: a Cabrillo log's worked callsign; 0: by count
     bool terminal_utf8;             // the locale's character set is UTF-8: so is standard error
-    StationIndex index;
-    WalkReads walk_reads;  // what the report walking the index reads of each entry
-    IndexState index_state;
-
-    std::uint16_t ems_pages;      // 0: texts in conventional memory
-    std::uint32_t ems_write_pos;  // where the next text record goes
-    std::uint32_t ems_capacity;   // bytes in the area
-    char fetch_buffer[256];       // texts read back from expanded memory
-
-    char report_name[NameBuffer];   // the report being written, as the program spells it
-    char report_typed[NameBuffer];  // and as the user typed the log's name
-    TextOut* out;                   // the sheet being written
-    std::uint32_t group_count;      // keyed entries of the letter group so far; never wraps
-    std::int64_t pad;               // spaces before the next cell; its magnitude counts
-    std::int8_t letter;             // slot of the letter group being written
-
-    MultiBandEntry* mb_head[BandCount];
-    MultiBandEntry* mb_tail[BandCount];
-    std::uintptr_t mb_call;  // the key of the station being gathered; 0 before the first
-    std::uint32_t mb_seen;   // bit b: band b seen for it
-    std::int16_t mb_bands;   // how many
-
-    PoolState pool;
-
-    EmsRegs ems_regs;
-    EmsSregs ems_sregs;
-    std::uint16_t ems_free_pages;
-    EmsArea ems_area;
 };
 static_assert(std::is_trivial_v<RunState>);  // zero at start, no constructor
 

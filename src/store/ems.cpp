@@ -10,35 +10,36 @@
 #include "dos/ems_driver.h"
 #include "run/messages.h"
 #include "run/run_state.h"
+#include "store/store_state.h"
 
 /* ==== the manager ==== */
 
 // Calls manager function `ah` (subfunction `al`) with the images in `run`; returns the status.
 static std::uint8_t ems_function(std::uint8_t ah, std::uint8_t al = 0) {
-    run.ems_regs.ax = std::uint16_t(ah << 8 | al);
-    ems_call(&run.ems_regs, &run.ems_sregs);
-    return std::uint8_t(run.ems_regs.ax >> 8);
+    store.ems_regs.ax = std::uint16_t(ah << 8 | al);
+    ems_call(&store.ems_regs, &store.ems_sregs);
+    return std::uint8_t(store.ems_regs.ax >> 8);
 }
 
 std::int16_t ems_detect() {
     if (!ems_present()) return -1;
     if (ems_function(0x40) != 0) return -1;
     std::uint8_t status = ems_function(0x42);
-    run.ems_free_pages = run.ems_regs.bx;
+    store.ems_free_pages = store.ems_regs.bx;
     return status == 0 ? 0 : -1;
 }
 
 std::int16_t ems_allocate(std::uint16_t pages, EmsArea* area) {
-    if (pages > run.ems_free_pages) return -1;
-    run.ems_regs.bx = pages;
+    if (pages > store.ems_free_pages) return -1;
+    store.ems_regs.bx = pages;
     if (ems_function(0x43) != 0) return -1;
-    area->handle = run.ems_regs.dx;
+    area->handle = store.ems_regs.dx;
     area->pages = pages;
     return 0;
 }
 
 std::int16_t ems_release(std::uint16_t handle) {
-    run.ems_regs.dx = handle;
+    store.ems_regs.dx = handle;
     return ems_function(0x45) == 0 ? 0 : -1;
 }
 
@@ -67,8 +68,8 @@ std::uint32_t ems_move(std::int16_t direction, EmsArea* area, void* buffer, std:
     put16(expanded + 3, in_page);
     put16(expanded + 5, page);
     std::uint32_t at = dos_far_address(desc);
-    run.ems_sregs.ds = std::uint16_t(at >> 16);
-    run.ems_regs.si = std::uint16_t(at);
+    store.ems_sregs.ds = std::uint16_t(at >> 16);
+    store.ems_regs.si = std::uint16_t(at);
     std::uint8_t status = ems_function(0x57, 0x00);
     area->offset += length;
     return status == 0 ? length : 0;
@@ -77,35 +78,35 @@ std::uint32_t ems_move(std::int16_t direction, EmsArea* area, void* buffer, std:
 /* ==== set-up and release ==== */
 
 void ems_setup() {
-    run.ems_pages = has_option(opt::NOEMS) ? 0 : 256;
-    if (run.ems_pages != 0) {
+    store.ems_pages = has_option(opt::NOEMS) ? 0 : 256;
+    if (store.ems_pages != 0) {
         if (ems_detect() != 0) {
-            run.ems_pages = 0;
+            store.ems_pages = 0;
         } else {
-            if (has_option(opt::EMSDEBUG)) std::fprintf(stderr, "free_pages: %d\n", run.ems_free_pages);
-            if (run.ems_free_pages < run.ems_pages) run.ems_pages = run.ems_free_pages;
-            if (run.ems_pages < 16) run.ems_pages = 0;
+            if (has_option(opt::EMSDEBUG)) std::fprintf(stderr, "free_pages: %d\n", store.ems_free_pages);
+            if (store.ems_free_pages < store.ems_pages) store.ems_pages = store.ems_free_pages;
+            if (store.ems_pages < 16) store.ems_pages = 0;
         }
     }
-    if (run.ems_pages != 0) {
-        if (ems_allocate(run.ems_pages, &run.ems_area) != 0) {
-            run.ems_pages = 0;
+    if (store.ems_pages != 0) {
+        if (ems_allocate(store.ems_pages, &store.ems_area) != 0) {
+            store.ems_pages = 0;
         } else {
-            run.ems_write_pos = run.ems_area.offset = 0;
-            run.ems_capacity = std::uint32_t(run.ems_area.pages) * EmsPageSize;
+            store.ems_write_pos = store.ems_area.offset = 0;
+            store.ems_capacity = std::uint32_t(store.ems_area.pages) * EmsPageSize;
             if (has_option(opt::EMSDEBUG))
-                std::fprintf(stderr, "log_pages: %d (%lu bytes)\n", run.ems_area.pages,
-                             static_cast<unsigned long>(run.ems_capacity));
+                std::fprintf(stderr, "log_pages: %d (%lu bytes)\n", store.ems_area.pages,
+                             static_cast<unsigned long>(store.ems_capacity));
         }
     }
-    if (has_option(opt::EMSDEBUG) && run.ems_pages == 0) {
+    if (has_option(opt::EMSDEBUG) && store.ems_pages == 0) {
         std::fputs("EMS isn't used\n", stderr);
         run.options &= ~opt::EMSDEBUG;
     }
 }
 
 void ems_teardown() {
-    if (run.ems_pages != 0) (void)ems_release(run.ems_area.handle);  // the run is complete either way
+    if (store.ems_pages != 0) (void)ems_release(store.ems_area.handle);  // the run is complete either way
 }
 
 /* ==== the records ==== */
@@ -115,29 +116,29 @@ void ems_teardown() {
 static void verify_record(TextRef ref, const char* text, std::uint8_t len) {
     unsigned char b = 0;
     unsigned char back[256];
-    run.ems_area.offset = std::uint32_t(ref);
-    bool ok = ems_move(2, &run.ems_area, &b, 1) == 1 && b == len &&
-              ems_move(2, &run.ems_area, back, b) == b && std::memcmp(text, back, len) == 0;
+    store.ems_area.offset = std::uint32_t(ref);
+    bool ok = ems_move(2, &store.ems_area, &b, 1) == 1 && b == len &&
+              ems_move(2, &store.ems_area, back, b) == b && std::memcmp(text, back, len) == 0;
     if (!ok) std::fprintf(stderr, "EMS Error at %lu\n", static_cast<unsigned long>(ref));
 }
 
 TextRef ems_store_text(const char* text, std::size_t n) {
     std::uint8_t len = n > 255 ? 255 : std::uint8_t(n);
-    TextRef ref = run.ems_write_pos;
-    run.ems_area.offset = run.ems_write_pos;
-    if (ems_move(1, &run.ems_area, &len, 1) < 1) fail_ems_memory();
-    if (ems_move(1, &run.ems_area, const_cast<char*>(text), len) < len) fail_ems_memory();
-    run.ems_write_pos = run.ems_area.offset;
-    if (run.ems_write_pos > run.ems_capacity) fail_ems_memory();  // ending exactly at the end is fine
+    TextRef ref = store.ems_write_pos;
+    store.ems_area.offset = store.ems_write_pos;
+    if (ems_move(1, &store.ems_area, &len, 1) < 1) fail_ems_memory();
+    if (ems_move(1, &store.ems_area, const_cast<char*>(text), len) < len) fail_ems_memory();
+    store.ems_write_pos = store.ems_area.offset;
+    if (store.ems_write_pos > store.ems_capacity) fail_ems_memory();  // ending exactly at the end is fine
     if (has_option(opt::EMSDEBUG)) verify_record(ref, text, len);
     return ref;
 }
 
 const char* ems_fetch_text(TextRef ref) {
     unsigned char len = 0;
-    run.ems_area.offset = std::uint32_t(ref);
-    if (ems_move(2, &run.ems_area, &len, 1) < 1) fail_memory();
-    if (ems_move(2, &run.ems_area, run.fetch_buffer, len) < len) fail_memory();
-    run.fetch_buffer[len] = '\0';
-    return run.fetch_buffer;
+    store.ems_area.offset = std::uint32_t(ref);
+    if (ems_move(2, &store.ems_area, &len, 1) < 1) fail_memory();
+    if (ems_move(2, &store.ems_area, store.fetch_buffer, len) < len) fail_memory();
+    store.fetch_buffer[len] = '\0';
+    return store.fetch_buffer;
 }

@@ -8,6 +8,7 @@
 
 #include "dos/heap.h"
 #include "run/run_state.h"
+#include "store/store_state.h"
 
 // Records hold pointers, so every request is rounded up to their alignment. A request
 // that rounds past the block takes the whole block; it was within the block's size.
@@ -17,15 +18,15 @@ void* pool_alloc(std::uint16_t size) {
     if (size > PoolBlock) return nullptr;
     std::uint32_t rounded = (std::uint32_t(size) + PoolAlign - 1) & ~std::uint32_t(PoolAlign - 1);
     if (rounded > PoolBlock) rounded = PoolBlock;
-    if (rounded > run.pool.left) {
+    if (rounded > store.pool.left) {
         void* block = pool_block();
         if (block == nullptr) return nullptr;
-        run.pool.next = static_cast<unsigned char*>(block);
-        run.pool.left = PoolBlock;
+        store.pool.next = static_cast<unsigned char*>(block);
+        store.pool.left = PoolBlock;
     }
-    unsigned char* p = run.pool.next;
-    run.pool.next += rounded;
-    run.pool.left = std::uint16_t(run.pool.left - rounded);
+    unsigned char* p = store.pool.next;
+    store.pool.next += rounded;
+    store.pool.left = std::uint16_t(store.pool.left - rounded);
     return p;
 }
 

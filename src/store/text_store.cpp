@@ -7,11 +7,12 @@
 #include "run/run_state.h"
 #include "store/ems.h"
 #include "store/pool.h"
+#include "store/store_state.h"
 
 TextRef store_text(const char* text) { return store_text(text, std::strlen(text)); }
 
 TextRef store_text(const char* text, std::size_t n) {
-    if (run.ems_pages != 0) return ems_store_text(text, n);
+    if (store.ems_pages != 0) return ems_store_text(text, n);
     char* copy = pool_copy(text, n);  // a log's texts are at most 255 bytes
     if (copy == nullptr) fail_memory();
     return reinterpret_cast<TextRef>(copy);
@@ -29,7 +30,7 @@ static TextRef text_ref(const char* text, std::size_t n) {
 }
 
 TextRef store_shown_text(const char* text, std::size_t n) {
-    if (run.ems_pages != 0 || n > RefTextMax) return store_text(text, n);
+    if (store.ems_pages != 0 || n > RefTextMax) return store_text(text, n);
     return text_ref(text, n);
 }
 
@@ -41,25 +42,25 @@ TextRef store_key_text(const char* text, std::size_t n) {
 }
 
 const char* fetch_text(TextRef ref) {
-    if (run.ems_pages != 0) return ems_fetch_text(ref);
+    if (store.ems_pages != 0) return ems_fetch_text(ref);
     if (!text_in_ref(ref)) return reinterpret_cast<const char*>(ref);
     if constexpr (std::endian::native == std::endian::little) {
         // The bytes as they lie in the reference, the first lowest: in memory, the text and
         // its terminating zero (a held text has at most 7 bytes, zeros after them), in one move.
         std::uint64_t bytes = std::uint64_t(ref) >> 8;
-        std::memcpy(run.fetch_buffer, &bytes, sizeof bytes);
-        return run.fetch_buffer;
+        std::memcpy(store.fetch_buffer, &bytes, sizeof bytes);
+        return store.fetch_buffer;
     }
     std::size_t n = held_length(ref);
-    for (std::size_t i = 0; i < n; ++i) run.fetch_buffer[i] = char(ref >> (8 * (i + 1)));
-    run.fetch_buffer[n] = '\0';
-    return run.fetch_buffer;
+    for (std::size_t i = 0; i < n; ++i) store.fetch_buffer[i] = char(ref >> (8 * (i + 1)));
+    store.fetch_buffer[n] = '\0';
+    return store.fetch_buffer;
 }
 
 const char* fetch_text(TextRef ref, std::size_t* n) {
     const char* text = fetch_text(ref);
-    *n = run.ems_pages == 0 && text_in_ref(ref) ? held_length(ref) : std::strlen(text);
+    *n = store.ems_pages == 0 && text_in_ref(ref) ? held_length(ref) : std::strlen(text);
     return text;
 }
 
-bool texts_in_place() { return run.ems_pages == 0; }
+bool texts_in_place() { return store.ems_pages == 0; }

@@ -1,0 +1,3 @@
+#include "store/store_state.h"
+
+StoreState store;
