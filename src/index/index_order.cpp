@@ -120,11 +120,11 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
     int digit = std::min(MaxDigitBits, std::max(7, bit_length(count)));
     int shift = std::max(0, bit_length(span) - digit);
     std::uint32_t buckets = std::uint32_t(span >> shift) + 1;
-    if (index_state.order.levels[depth] == nullptr) {
-        index_state.order.levels[depth] = static_cast<Level*>(dos_heap_alloc(sizeof(Level)));
-        if (index_state.order.levels[depth] == nullptr) fail_memory();
+    Level*& lv = index_state.order.levels[depth];  // taken the first time a level is needed
+    if (lv == nullptr) {
+        lv = static_cast<Level*>(dos_heap_alloc(sizeof(Level)));
+        if (lv == nullptr) fail_memory();
     }
-    Level* lv = index_state.order.levels[depth];
     std::fill(lv->first, lv->first + buckets, nullptr);
     std::fill(lv->count, lv->count + buckets, 0u);
     for (IndexNode* n = head; n != nullptr;) {
@@ -182,29 +182,28 @@ static_assert(sizeof(Reading) >= sizeof(Sorting) && alignof(Reading) >= alignof(
 // than followed down their chains, which visit every node block once for each bucket.
 // A bucket that holds one key only is then in order already: its tail is kept to say so.
 static void relink_crowded(IndexNode* const* blocks, const TreeStats* st, int shift) {
+    OrderState& o = index_state.order;
     auto bucket = [&](const IndexNode* n) { return std::uint32_t((link_key(n) - st->low) >> shift); };
     std::uint32_t buckets = std::uint32_t((st->high - st->low) >> shift) + 1;
     for (std::uint32_t d = 0; d < buckets; ++d)
-        if (index_state.order.top_count[d] > index_state.order.group_room_size)
-            index_state.order.top_first[d] = index_state.order.top_last[d] = nullptr;
+        if (o.top_count[d] > o.group_room_size) o.top_first[d] = o.top_last[d] = nullptr;
     bool one_key[1 << TopBits];  // of the crowded buckets: no second key met yet
     for (std::uint32_t i = 0; i < st->count; ++i) {
         IndexNode* n = tree_entry(blocks, i);
         std::uint32_t d = bucket(n);
-        if (index_state.order.top_count[d] <= index_state.order.group_room_size) continue;
+        if (o.top_count[d] <= o.group_room_size) continue;
         n->right = nullptr;
-        if (index_state.order.top_first[d] == nullptr) {
-            index_state.order.top_first[d] = n;
+        if (o.top_first[d] == nullptr) {
+            o.top_first[d] = n;
             one_key[d] = true;
         } else {
-            one_key[d] = one_key[d] && link_key(n) == link_key(index_state.order.top_first[d]);
-            index_state.order.top_last[d]->right = n;
+            one_key[d] = one_key[d] && link_key(n) == link_key(o.top_first[d]);
+            o.top_last[d]->right = n;
         }
-        index_state.order.top_last[d] = n;
+        o.top_last[d] = n;
     }
     for (std::uint32_t d = 0; d < buckets; ++d)
-        if (index_state.order.top_count[d] > index_state.order.group_room_size && !one_key[d])
-            index_state.order.top_last[d] = nullptr;
+        if (o.top_count[d] > o.group_room_size && !one_key[d]) o.top_last[d] = nullptr;
 }
 
 // A stable least-significant-digit radix sort of n records on the low `bits` bits of
@@ -242,26 +241,20 @@ static Sorting* radix_group(Sorting* from, Sorting* spare, std::uint32_t n) {
 // The rooms of a large tree's ordering, taken when the index is ordered so that writing
 // the reports asks for no more memory; kept for the run.
 static void take_large_rooms() {
-    if (index_state.order.top_first != nullptr &&
-        index_state.order.group_room_size == index_limits.group_room)
-        return;
+    OrderState& o = index_state.order;
+    if (o.top_first != nullptr && o.group_room_size == index_limits.group_room) return;
     for (void* p :
-         {static_cast<void*>(index_state.order.top_first), static_cast<void*>(index_state.order.top_last),
-          static_cast<void*>(index_state.order.top_count), static_cast<void*>(index_state.order.group_room),
-          static_cast<void*>(index_state.order.reading)})
+         {static_cast<void*>(o.top_first), static_cast<void*>(o.top_last), static_cast<void*>(o.top_count),
+          static_cast<void*>(o.group_room), static_cast<void*>(o.reading)})
         dos_heap_free(p);
-    index_state.order.group_room_size = index_limits.group_room;
-    index_state.order.top_first = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
-    index_state.order.top_last = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
-    index_state.order.top_count =
-        static_cast<std::uint32_t*>(dos_heap_alloc(sizeof(std::uint32_t) << TopBits));
-    index_state.order.group_room =
-        static_cast<Sorting*>(dos_heap_alloc(sizeof(Sorting) * index_state.order.group_room_size));
-    index_state.order.reading =
-        static_cast<Reading*>(dos_heap_alloc(sizeof(Reading) * index_state.order.group_room_size));
-    if (index_state.order.top_first == nullptr || index_state.order.top_last == nullptr ||
-        index_state.order.top_count == nullptr || index_state.order.group_room == nullptr ||
-        index_state.order.reading == nullptr)
+    o.group_room_size = index_limits.group_room;
+    o.top_first = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
+    o.top_last = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
+    o.top_count = static_cast<std::uint32_t*>(dos_heap_alloc(sizeof(std::uint32_t) << TopBits));
+    o.group_room = static_cast<Sorting*>(dos_heap_alloc(sizeof(Sorting) * o.group_room_size));
+    o.reading = static_cast<Reading*>(dos_heap_alloc(sizeof(Reading) * o.group_room_size));
+    if (o.top_first == nullptr || o.top_last == nullptr || o.top_count == nullptr ||
+        o.group_room == nullptr || o.reading == nullptr)
         fail_memory();
 }
 
@@ -333,12 +326,13 @@ static void show_chain(const Shower& s, const IndexNode* n) {
 // room's order, rather than chasing links through the whole pool. The tree's chains are
 // left as its buckets made them; a later walk deals the nodes again from their blocks.
 static void walk_large(int band, int slot, const Shower& s) {
+    OrderState& o = index_state.order;
     const TreeStats* st = tree_stats(band, slot);
     std::uint64_t span = st->high - st->low;
     int shift = std::max(0, bit_length(span) - TopBits);
     std::uint32_t buckets = std::uint32_t(span >> shift) + 1;
-    std::fill(index_state.order.top_first, index_state.order.top_first + buckets, nullptr);
-    std::fill(index_state.order.top_count, index_state.order.top_count + buckets, 0u);
+    std::fill(o.top_first, o.top_first + buckets, nullptr);
+    std::fill(o.top_count, o.top_count + buckets, 0u);
     IndexNode* const* blocks = tree_blocks(band, slot);
     bool keys_kept = integer_keys_kept();
     for (std::uint32_t i = 0; i < st->count; ++i) {  // each bucket: its entries in reverse log order
@@ -346,26 +340,24 @@ static void walk_large(int band, int slot, const Shower& s) {
         std::uint64_t k = keys_kept ? link_key(n) : integer_key(n->key);
         set_link_key(n, k);
         std::uint32_t d = std::uint32_t((k - st->low) >> shift);
-        n->right = index_state.order.top_first[d];
-        index_state.order.top_first[d] = n;
-        ++index_state.order.top_count[d];
+        n->right = o.top_first[d];
+        o.top_first[d] = n;
+        ++o.top_count[d];
     }
     bool crowded = false;
-    for (std::uint32_t d = 0; d < buckets; ++d)
-        crowded = crowded || index_state.order.top_count[d] > index_state.order.group_room_size;
+    for (std::uint32_t d = 0; d < buckets; ++d) crowded = crowded || o.top_count[d] > o.group_room_size;
     if (crowded) relink_crowded(blocks, st, shift);
-    Sorting* room = index_state.order.group_room;
+    Sorting* room = o.group_room;
     std::uint64_t width = (std::uint64_t(1) << shift) - 1;
     for (std::uint32_t d = 0; d < buckets;) {
-        if (index_state.order.top_count[d] >
-            index_state.order.group_room_size) {  // too many for the room: sorted on its own
-            IndexNode* n = index_state.order.top_first[d];
-            if (index_state.order.top_last[d] != nullptr) {  // one key, in log order: already in order
+        if (o.top_count[d] > o.group_room_size) {  // too many for the room: sorted on its own
+            IndexNode* n = o.top_first[d];
+            if (o.top_last[d] != nullptr) {  // one key, in log order: already in order
                 show_chain(s, n);
             } else {
                 std::uint64_t sub_low = st->low + (std::uint64_t(d) << shift);
-                Chain part = radix_sort(n, index_state.order.top_count[d], sub_low,
-                                        std::min(width, st->high - sub_low), 1, false);
+                Chain part =
+                    radix_sort(n, o.top_count[d], sub_low, std::min(width, st->high - sub_low), 1, false);
                 show_chain(s, part.head);
             }
             ++d;
@@ -375,15 +367,13 @@ static void walk_large(int band, int slot, const Shower& s) {
         // step, each filling its part of the room from the back, so into log order.
         std::uint32_t end = d, used = 0;
         int live = 0;
-        for (; end < buckets && used + index_state.order.top_count[end] <= index_state.order.group_room_size;
-             ++end) {
-            used += index_state.order.top_count[end];
-            if (index_state.order.top_first[end] != nullptr)
-                index_state.order.reading[live++] = {index_state.order.top_first[end], room + used};
+        for (; end < buckets && used + o.top_count[end] <= o.group_room_size; ++end) {
+            used += o.top_count[end];
+            if (o.top_first[end] != nullptr) o.reading[live++] = {o.top_first[end], room + used};
         }
         while (live > 0) {
             for (int j = 0; j < live;) {
-                Reading& r = index_state.order.reading[j];
+                Reading& r = o.reading[j];
                 IndexNode* n = r.at;
                 *--r.to = {link_key(n), n};
                 r.at = n->right;
@@ -391,7 +381,7 @@ static void walk_large(int band, int slot, const Shower& s) {
                     __builtin_prefetch(r.at);
                     ++j;
                 } else {
-                    r = index_state.order.reading[--live];
+                    r = o.reading[--live];
                 }
             }
         }
@@ -400,14 +390,14 @@ static void walk_large(int band, int slot, const Shower& s) {
             // The buckets lie in the room in key order, each in log order: sorting the whole
             // group stably sorts each bucket, a few passes where sorting them one by one would
             // compare each entry once for every halving of its bucket.
-            Sorting* sorted = radix_group(room, reinterpret_cast<Sorting*>(index_state.order.reading), used);
+            Sorting* sorted = radix_group(room, reinterpret_cast<Sorting*>(o.reading), used);
             show_sorted(s, sorted, sorted + used, sorting_node);
             d = end;
             continue;
         }
         Sorting* from = room;
         for (; d < end; ++d) {  // each bucket sorted by the bits below its top ones, stably
-            Sorting* last = from + index_state.order.top_count[d];
+            Sorting* last = from + o.top_count[d];
             if (!std::is_sorted(from, last, by_key)) std::stable_sort(from, last, by_key);
             show_sorted(s, from, last, sorting_node);
             from = last;
@@ -482,15 +472,16 @@ static std::uint64_t next_eight(const char* s, std::size_t n, bool from_right, b
 // run's texts are sorted.
 template <typename R, typename KeyOf>
 static void sort_run_by_texts(R* first, R* last, R* spare, KeyOf key_of) {
+    OrderState& o = index_state.order;
     auto n = std::size_t(last - first);
-    if (n > index_state.order.run_room) {
-        dos_heap_free(index_state.order.run_texts);
-        index_state.order.run_room = std::max(n, 2 * index_state.order.run_room);
-        index_state.order.run_texts = static_cast<RunText*>(dos_heap_alloc(
-            2 * index_state.order.run_room * sizeof(RunText) + index_state.order.run_room * sizeof(KeyRoom)));
-        if (index_state.order.run_texts == nullptr) fail_memory();
+    if (n > o.run_room) {
+        dos_heap_free(o.run_texts);
+        o.run_room = std::max(n, 2 * o.run_room);
+        o.run_texts = static_cast<RunText*>(
+            dos_heap_alloc(2 * o.run_room * sizeof(RunText) + o.run_room * sizeof(KeyRoom)));
+        if (o.run_texts == nullptr) fail_memory();
     }
-    auto* rooms = reinterpret_cast<KeyRoom*>(index_state.order.run_texts + 2 * index_state.order.run_room);
+    auto* rooms = reinterpret_cast<KeyRoom*>(o.run_texts + 2 * o.run_room);
     bool from_right = has_option(opt::CALLRIGHT), all_simple = true;
     for (std::size_t i = 0; i < n; ++i) {
         if (i + 8 < n) ask_for_key(key_of(first[i + 8]));  // texts scattered through the pool
@@ -500,18 +491,16 @@ static void sort_run_by_texts(R* first, R* last, R* spare, KeyOf key_of) {
         bool simple = false;
         std::uint64_t next = call != nullptr ? next_eight(call, length, from_right, &simple) : 0;
         all_simple = all_simple && simple && call != nullptr;
-        index_state.order.run_texts[i] = {next, call, std::uint32_t(length), std::uint32_t(i)};
+        o.run_texts[i] = {next, call, std::uint32_t(length), std::uint32_t(i)};
     }
     if (all_simple)
-        radix_by_prefix(index_state.order.run_texts, index_state.order.run_texts + n, std::uint32_t(n));
+        radix_by_prefix(o.run_texts, o.run_texts + n, std::uint32_t(n));
     else
-        std::stable_sort(index_state.order.run_texts, index_state.order.run_texts + n,
-                         [from_right](const RunText& a, const RunText& b) {
-                             if (a.call == nullptr || b.call == nullptr)
-                                 return a.call == nullptr && b.call != nullptr;
-                             return compare_texts(a.call, a.length, b.call, b.length, from_right) < 0;
-                         });
-    for (std::size_t i = 0; i < n; ++i) spare[i] = first[index_state.order.run_texts[i].at];
+        std::stable_sort(o.run_texts, o.run_texts + n, [from_right](const RunText& a, const RunText& b) {
+            if (a.call == nullptr || b.call == nullptr) return a.call == nullptr && b.call != nullptr;
+            return compare_texts(a.call, a.length, b.call, b.length, from_right) < 0;
+        });
+    for (std::size_t i = 0; i < n; ++i) spare[i] = first[o.run_texts[i].at];
     std::copy(spare, spare + n, first);
 }
 
@@ -601,7 +590,7 @@ static void order_by_text(int band, int slot, const TreeStats* st) {
     dos_heap_free(entries);
 }
 
-/* ==== small trees: a index_state.order.batch at a time, as they are written ==== */
+/* ==== small trees: a batch at a time, as they are written ==== */
 
 // A letter-grouped log has hundreds of small trees, and following one tree's chain in a
 // large log would miss the cache at every node. So the nodes of a batch of trees are
@@ -623,14 +612,14 @@ static int last_slot() { return has_option(opt::NOLAST) ? 0 : SlotCount - 1; }
 // A tree's nodes are read in log order straight through their blocks; the key texts,
 // which lie elsewhere, are asked for a few entries ahead.
 static void gather(bool by_text) {
+    OrderState& o = index_state.order;
     bool texts = has_option(opt::CALLORDER);  // keys that point to texts
     bool from_right = has_option(opt::CALLRIGHT);
     constexpr std::uint32_t Ahead = 8;
-    for (int j = 0; j < index_state.order.member_count; ++j) {
-        IndexNode* const* blocks =
-            tree_blocks(index_state.order.members[j].band, index_state.order.members[j].slot);
-        Record* to = index_state.order.batch + index_state.order.members[j].first;
-        std::uint32_t count = index_state.order.members[j].count;
+    for (int j = 0; j < o.member_count; ++j) {
+        IndexNode* const* blocks = tree_blocks(o.members[j].band, o.members[j].slot);
+        Record* to = o.batch + o.members[j].first;
+        std::uint32_t count = o.members[j].count;
         for (std::uint32_t i = 0; i < count; ++i) {
             IndexNode* n = tree_entry(blocks, i);
             if (texts && i + Ahead < count) ask_for_key(tree_entry(blocks, i + Ahead)->key);
@@ -646,12 +635,12 @@ static void gather(bool by_text) {
 // stay in log order: a tree of a large log fits the cache, where the sort's passes over the
 // whole batch at once would each go through memory. A tree in log order already is left.
 static void radix_batch() {
+    OrderState& o = index_state.order;
     constexpr std::uint32_t ByInsertion = 32;  // fewer records than a radix pass is worth
-    for (int j = 0; j < index_state.order.member_count; ++j) {
-        if (!tree_stats(index_state.order.members[j].band, index_state.order.members[j].slot)->unsorted)
-            continue;
-        Record* first = index_state.order.batch + index_state.order.members[j].first;
-        std::uint32_t n = index_state.order.members[j].count;
+    for (int j = 0; j < o.member_count; ++j) {
+        if (!tree_stats(o.members[j].band, o.members[j].slot)->unsorted) continue;
+        Record* first = o.batch + o.members[j].first;
+        std::uint32_t n = o.members[j].count;
         if (n <= ByInsertion) {
             for (Record* r = first + 1; r != first + n; ++r)
                 for (Record* q = r; q != first && q[-1].order > q->order; --q) std::swap(q[-1], q[0]);
@@ -662,7 +651,7 @@ static void radix_batch() {
             low = std::min(low, r->order);
             high = std::max(high, r->order);
         }
-        Record *from = first, *other = index_state.order.spare;
+        Record *from = first, *other = o.spare;
         lsd_radix_sort(from, other, n, bit_length(high - low),
                        [low](const Record& r) { return r.order - low; });
         if (from != first) std::copy(from, from + n, first);
@@ -672,15 +661,16 @@ static void radix_batch() {
 // Makes the batch of the trees in log order from `band` and `slot` on, in the order they
 // are written, as many as it holds.
 static void order_batch(int band, int slot) {
+    OrderState& o = index_state.order;
     bool by_text = by_text_order();
-    index_state.order.member_count = 0;
+    o.member_count = 0;
     std::uint32_t used = 0;
     for (int b = band; b < BandCount; ++b)
         for (int s = b == band ? slot : first_slot(); s <= last_slot(); ++s) {
-            if (!index_state.order.in_log_order[b][s]) continue;
+            if (!o.in_log_order[b][s]) continue;
             const TreeStats* st = tree_stats(b, s);
-            if (used + st->count > index_state.order.batch_room) goto full;
-            index_state.order.members[index_state.order.member_count++] = {b, s, used, st->count};
+            if (used + st->count > o.batch_room) goto full;
+            o.members[o.member_count++] = {b, s, used, st->count};
             used += st->count;
         }
 full:
@@ -691,13 +681,12 @@ full:
         return call_before(a.key, b.key);
     };
     if (by_text) {
-        for (int j = 0; j < index_state.order.member_count; ++j) {
-            Record* first = index_state.order.batch + index_state.order.members[j].first;
-            Record* last = first + index_state.order.members[j].count;
+        for (int j = 0; j < o.member_count; ++j) {
+            Record* first = o.batch + o.members[j].first;
+            Record* last = first + o.members[j].count;
             if (std::is_sorted(first, last, by_call)) continue;
-            radix_by_prefix(first, index_state.order.spare, index_state.order.members[j].count);
-            order_equal_prefixes(first, last, index_state.order.spare, by_call,
-                                 [](const Record& r) { return r.key; });
+            radix_by_prefix(first, o.spare, o.members[j].count);
+            order_equal_prefixes(first, last, o.spare, by_call, [](const Record& r) { return r.key; });
         }
     } else {
         radix_batch();  // each tree still in log order is left as it is
@@ -705,12 +694,12 @@ full:
 }
 
 void walk_tree(int band, int slot, void (*visit)(const IndexNode*, void*), void* context) {
+    OrderState& o = index_state.order;
     for (int pass = 0; pass < 2; ++pass) {
-        for (int j = 0; j < index_state.order.member_count; ++j) {
-            if (index_state.order.members[j].band != band || index_state.order.members[j].slot != slot)
-                continue;
-            const Record* first = index_state.order.batch + index_state.order.members[j].first;
-            const Record* last = first + index_state.order.members[j].count;
+        for (int j = 0; j < o.member_count; ++j) {
+            if (o.members[j].band != band || o.members[j].slot != slot) continue;
+            const Record* first = o.batch + o.members[j].first;
+            const Record* last = first + o.members[j].count;
             Shower s = shower(visit, context);
             for (const Record* r = first; r != last; ++r) {
                 if (last - r > 64) ask_for_reads(s, r[64].key, r[64].value);
@@ -719,15 +708,15 @@ void walk_tree(int band, int slot, void (*visit)(const IndexNode*, void*), void*
             }
             return;
         }
-        if (!index_state.order.in_log_order[band][slot]) break;
+        if (!o.in_log_order[band][slot]) break;
         order_batch(band, slot);
     }
-    if (index_state.order.sorted_as_walked[band][slot]) {
+    if (o.sorted_as_walked[band][slot]) {
         walk_large(band, slot, shower(visit, context));
         return;
     }
-    if (index_state.order.looking_ahead[band][slot]) {
-        index_state.order.looking_ahead[band][slot] = false;  // the walk leaves a plain tree behind
+    if (o.looking_ahead[band][slot]) {
+        o.looking_ahead[band][slot] = false;  // the walk leaves a plain tree behind
         walk_looking_ahead(index_state.roots[band][slot], shower(visit, context));
         return;
     }
@@ -735,16 +724,15 @@ void walk_tree(int band, int slot, void (*visit)(const IndexNode*, void*), void*
 }
 
 void forget_order() {
-    std::fill(&index_state.order.in_log_order[0][0],
-              &index_state.order.in_log_order[0][0] + BandCount * SlotCount, false);
-    std::fill(&index_state.order.looking_ahead[0][0],
-              &index_state.order.looking_ahead[0][0] + BandCount * SlotCount, false);
-    std::fill(&index_state.order.sorted_as_walked[0][0],
-              &index_state.order.sorted_as_walked[0][0] + BandCount * SlotCount, false);
-    index_state.order.member_count = 0;
+    OrderState& o = index_state.order;
+    std::fill(&o.in_log_order[0][0], &o.in_log_order[0][0] + BandCount * SlotCount, false);
+    std::fill(&o.looking_ahead[0][0], &o.looking_ahead[0][0] + BandCount * SlotCount, false);
+    std::fill(&o.sorted_as_walked[0][0], &o.sorted_as_walked[0][0] + BandCount * SlotCount, false);
+    o.member_count = 0;
 }
 
 void order_index() {
+    OrderState& o = index_state.order;
     forget_order();
     bool by_text = by_text_order();
     bool small = false;
@@ -754,27 +742,23 @@ void order_index() {
             if (*root == nullptr) continue;
             const TreeStats* st = tree_stats(band, slot);
             if (st->count <= index_limits.batch_entries) {
-                index_state.order.in_log_order[band][slot] = small = true;
+                o.in_log_order[band][slot] = small = true;
             } else if (by_text) {
                 order_by_text(band, slot, st);
             } else if (st->unsorted) {
                 take_large_rooms();
-                index_state.order.sorted_as_walked[band][slot] = true;
+                o.sorted_as_walked[band][slot] = true;
             } else if (warnings_on() || integer_keys_kept()) {  // a log already in this tree's order
                 finish({*root, nullptr});                       // repeat counts or keys sit in `left`
             }
         }
     clear_repeats();  // counting is over: its tables make room for the batch
-    if (small &&
-        (index_state.order.batch == nullptr || index_state.order.batch_room != index_limits.batch_entries)) {
-        dos_heap_free(
-            index_state.order.batch);  // taken now, so that writing the reports needs no more memory
-        dos_heap_free(index_state.order.spare);
-        index_state.order.batch_room = index_limits.batch_entries;
-        index_state.order.batch =
-            static_cast<Record*>(dos_heap_alloc(index_state.order.batch_room * sizeof(Record)));
-        index_state.order.spare =
-            static_cast<Record*>(dos_heap_alloc(index_state.order.batch_room * sizeof(Record)));
-        if (index_state.order.batch == nullptr || index_state.order.spare == nullptr) fail_memory();
+    if (small && (o.batch == nullptr || o.batch_room != index_limits.batch_entries)) {
+        dos_heap_free(o.batch);  // taken now, so that writing the reports needs no more memory
+        dos_heap_free(o.spare);
+        o.batch_room = index_limits.batch_entries;
+        o.batch = static_cast<Record*>(dos_heap_alloc(o.batch_room * sizeof(Record)));
+        o.spare = static_cast<Record*>(dos_heap_alloc(o.batch_room * sizeof(Record)));
+        if (o.batch == nullptr || o.spare == nullptr) fail_memory();
     }
 }
