@@ -146,7 +146,7 @@ void fuzz_orders(const std::uint8_t* data, std::size_t size) {
                                            opt::CALLORDER | opt::NOASCII};
     start();
     run.options = orders[data[0] & 3] | (data[0] & 4 ? opt::NOLAST : 0) | opt::NOWARN;
-    if (data[0] & 8) index_limits = {16, 4, 2, 3, 16};  // every path of the ordering, on a short input
+    if (data[0] & 8) index_limits = {16, 4, 2, 3, 16, 2};  // every path of the ordering, on a short input
     std::vector<std::string> calls;
     std::string call;
     for (std::size_t i = 1; i < size; ++i) {

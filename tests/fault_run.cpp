@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     std::uint64_t n = argc > 3 ? std::strtoull(argv[2], nullptr, 10) : 0;
     if (std::strcmp(mode, "heap") == 0 || std::strcmp(mode, "small-heap") == 0) {
         dos_refuse_heap_at = n;
-        if (mode[0] == 's') index_limits = {64, 16, 2, 3, 16};
+        if (mode[0] == 's') index_limits = {64, 16, 2, 3, 16, 2};
     } else if (std::strcmp(mode, "write") == 0) {
         dos_fail_write_at = n;
     } else if (std::strcmp(mode, "shrink") == 0) {

@@ -32,7 +32,7 @@ struct IndexTest : testing::Test {
 
 // Limits so small that a log of a few thousand lines takes every path: trees larger than a
 // batch, crowded buckets, chains sorted by insertion, short repeat slots turning long.
-constexpr IndexLimits SmallLimits = {64, 16, 2, 3, 16};
+constexpr IndexLimits SmallLimits = {64, 16, 2, 3, 16, 2};
 
 // A key as the reader makes it: a callsign of up to 7 characters held in the key itself.
 static std::uintptr_t call_key(const char* call) { return store_key_text(call, std::strlen(call)); }

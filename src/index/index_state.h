@@ -46,6 +46,12 @@ struct BatchMember {
     std::uint32_t first, count;  // the tree's records in the batch
 };
 inline constexpr int OrderLevels = 10;  // the depth of the chain radix sort
+/// The path a tree takes through the ordering, one state a tree (order_paths.h draws them):
+/// Chain, in order as it lies (the start of every run, and after a look-ahead walk);
+/// Batch, small, sorted with others as the reports come to it; SortedAsWalked, large with
+/// integer keys, sorted as it is walked; LookAhead, large in a text order, linked in order
+/// with look-ahead links that its walk clears.
+enum class TreePath : std::uint8_t { Chain, Batch, SortedAsWalked, LookAhead };
 struct OrderState {
     Level* levels[OrderLevels];  // the chain radix sort's buckets, one set a level
     IndexNode** top_first;       // a large tree's bucket heads
@@ -61,9 +67,7 @@ struct OrderState {
     Record* spare;                               // as much again, for the radix sort
     BatchMember members[BandCount * SlotCount];  // the trees whose records are in the batch
     int member_count;
-    bool in_log_order[BandCount][SlotCount];      // small trees, walked through a batch
-    bool looking_ahead[BandCount][SlotCount];     // large text-ordered trees linked with look-ahead
-    bool sorted_as_walked[BandCount][SlotCount];  // large integer-keyed trees
+    TreePath path[BandCount][SlotCount];  // how each tree is walked; order_index chooses
 };
 
 struct IndexState {

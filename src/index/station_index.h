@@ -81,8 +81,9 @@ struct IndexLimits {
     std::uint32_t small_chain;    // a chain no longer than this is sorted by insertion
     std::uint32_t short_most;     // entries a short repeat slot counts before it turns long (at most 255)
     std::uint32_t tag_slots;      // a repeat table up to this size grows from its slots alone (at most 2^24)
+    std::uint32_t batch_by_insertion;  // a tree of a batch up to this size is sorted by insertion
 };
-inline constexpr IndexLimits DefaultIndexLimits = {1u << 17, 1u << 16, 32, 255, 1u << 24};
+inline constexpr IndexLimits DefaultIndexLimits = {1u << 17, 1u << 16, 32, 255, 1u << 24, 32};
 extern IndexLimits index_limits;
 
 /// Whether filing warns about repeated callsigns in this run.

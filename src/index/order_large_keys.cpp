@@ -1,0 +1,288 @@
+// A large tree with integer keys (time keys, NOASCII), out of log order: sorted as
+// it is walked, and a chain's radix sort for the buckets too large for the room.
+#include "index/order_paths.h"
+
+/* ==== integer keys: a stable radix sort of a chain ==== */
+
+// Each node's key sits in its `left` link (link_key) while the tree is ordered.
+
+// A most-significant-digit radix sort of a chain whose keys lie in [low, low + span]:
+// the nodes go to buckets by their top digit, and each bucket is sorted in turn by the
+// digits below. It needs no memory per entry, and it sorts what does not fit the room of
+// a large tree's groups (a bucket of thousands of equal keys), whose keys are already in
+// their `left` links. Each level takes at least 7 bits off the span, so the recursion is
+// at most 10 levels deep, whatever the log.
+static constexpr int MaxLevels = OrderLevels;
+static constexpr int MaxDigitBits = 16;
+
+struct Level {
+    IndexNode* first[1 << MaxDigitBits];
+    IndexNode* last[1 << MaxDigitBits];
+    std::uint32_t count[1 << MaxDigitBits];
+};
+
+// Each sorted piece clears the keys out of its nodes' `left` links while they are at hand,
+// so that the finished chain is a plain tree again.
+Chain finish(Chain c) {
+    for (IndexNode* n = c.head; n != nullptr; n = n->right) end_link_state(n);
+    return c;
+}
+
+// Sorts a short chain by insertion. `reversed`: the chain holds its entries in reverse
+// log order, so an entry goes in front of its equals rather than behind them.
+static Chain insertion_sort(IndexNode* head, bool reversed) {
+    Chain out{nullptr, nullptr};
+    while (head != nullptr) {
+        IndexNode* n = head;
+        head = head->right;
+        n->right = nullptr;
+        std::uint64_t k = link_key(n);
+        auto goes_after = [&](const IndexNode* m) { return reversed ? link_key(m) < k : link_key(m) <= k; };
+        if (out.head == nullptr || goes_after(out.tail)) {
+            if (out.head == nullptr)
+                out.head = n;
+            else
+                out.tail->right = n;
+            out.tail = n;
+            continue;
+        }
+        IndexNode** link = &out.head;
+        while (goes_after(*link)) link = &(*link)->right;
+        n->right = *link;
+        *link = n;
+    }
+    return finish(out);
+}
+
+// Buckets are filled at their front, so a node is written only when it is read, in the
+// order of the chain; each level therefore turns its buckets around, and the level below
+// knows it by `reversed`.
+static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low, std::uint64_t span,
+                        int depth, bool reversed) {
+    if (span == 0) {  // one key: log order is the order
+        Chain out{nullptr, nullptr};
+        while (head != nullptr) {
+            IndexNode* n = head;
+            head = head->right;
+            end_link_state(n);
+            if (reversed) {
+                n->right = out.head;
+                out.head = n;
+                if (out.tail == nullptr) out.tail = n;
+            } else {
+                n->right = nullptr;
+                if (out.head == nullptr)
+                    out.head = n;
+                else
+                    out.tail->right = n;
+                out.tail = n;
+            }
+        }
+        return out;
+    }
+    if (count <= index_limits.small_chain || depth == MaxLevels) return insertion_sort(head, reversed);
+    int digit = std::min(MaxDigitBits, std::max(7, bit_length(count)));
+    int shift = std::max(0, bit_length(span) - digit);
+    std::uint32_t buckets = std::uint32_t(span >> shift) + 1;
+    Level*& lv = index_state.order.levels[depth];  // taken the first time a level is needed
+    if (lv == nullptr) {
+        lv = static_cast<Level*>(dos_heap_alloc(sizeof(Level)));
+        if (lv == nullptr) fail_memory();
+    }
+    std::fill(lv->first, lv->first + buckets, nullptr);
+    std::fill(lv->count, lv->count + buckets, 0u);
+    for (IndexNode* n = head; n != nullptr;) {
+        IndexNode* next = n->right;
+        std::uint32_t d = std::uint32_t((link_key(n) - low) >> shift);
+        if (lv->first[d] == nullptr) lv->last[d] = n;
+        n->right = lv->first[d];
+        lv->first[d] = n;
+        ++lv->count[d];
+        n = next;
+    }
+    Chain out{nullptr, nullptr};
+    std::uint64_t width = (std::uint64_t(1) << shift) - 1;
+    for (std::uint32_t d = 0; d < buckets; ++d) {
+        if (lv->first[d] == nullptr) continue;
+        std::uint64_t sub_low = low + (std::uint64_t(d) << shift);
+        Chain part = radix_sort(lv->first[d], lv->count[d], sub_low, std::min(width, low + span - sub_low),
+                                depth + 1, !reversed);
+        if (out.head == nullptr)
+            out.head = part.head;
+        else
+            out.tail->right = part.head;
+        out.tail = part.tail;
+    }
+    return out;
+}
+
+/* ==== a large tree with integer keys ==== */
+
+// A large tree (a whole log under NOLAST) is sorted as it is walked. Its nodes are first
+// dealt by their keys' top bits into buckets, reading them straight through their blocks.
+// The buckets are then taken in order, a group at a time: the group's chains are read in
+// step into a small room, so that their cache misses overlap, each bucket is sorted there
+// by the bits below, and the group's entries are shown from the room, each node and what
+// the visit reads of it asked for a few entries ahead.
+static constexpr int TopBits = 16;
+
+struct Sorting {
+    std::uint64_t key;
+    IndexNode* node;
+};
+struct Reading {  // a bucket's chain read into its part of the room
+    IndexNode* at;
+    Sorting* to;
+};
+// reading: group_room_size at most
+// Once a group is read, its reading room is free: the radix sort of the group takes it as
+// its second room.
+static_assert(sizeof(Reading) >= sizeof(Sorting) && alignof(Reading) >= alignof(Sorting));
+
+// The buckets too large for the room (a few callsigns worked many thousand times) are
+// linked again in log order in one more pass straight through the node blocks, rather
+// than followed down their chains, which visit every node block once for each bucket.
+// A bucket that holds one key only is then in order already: its tail is kept to say so.
+static void relink_crowded(IndexNode* const* blocks, const TreeStats* st, int shift) {
+    OrderState& o = index_state.order;
+    auto bucket = [&](const IndexNode* n) { return std::uint32_t((link_key(n) - st->low) >> shift); };
+    std::uint32_t buckets = std::uint32_t((st->high - st->low) >> shift) + 1;
+    for (std::uint32_t d = 0; d < buckets; ++d)
+        if (o.top_count[d] > o.group_room_size) o.top_first[d] = o.top_last[d] = nullptr;
+    bool one_key[1 << TopBits];  // of the crowded buckets: no second key met yet
+    for (std::uint32_t i = 0; i < st->count; ++i) {
+        IndexNode* n = tree_entry(blocks, i);
+        std::uint32_t d = bucket(n);
+        if (o.top_count[d] <= o.group_room_size) continue;
+        n->right = nullptr;
+        if (o.top_first[d] == nullptr) {
+            o.top_first[d] = n;
+            one_key[d] = true;
+        } else {
+            one_key[d] = one_key[d] && link_key(n) == link_key(o.top_first[d]);
+            o.top_last[d]->right = n;
+        }
+        o.top_last[d] = n;
+    }
+    for (std::uint32_t d = 0; d < buckets; ++d)
+        if (o.top_count[d] > o.group_room_size && !one_key[d]) o.top_last[d] = nullptr;
+}
+
+// Sorts the n entries of a group's room by key, stably, on the bits that the keys' span
+// needs, the room and `spare` taking turns. Returns the one that holds the sorted entries.
+static Sorting* radix_group(Sorting* from, Sorting* spare, std::uint32_t n) {
+    std::uint64_t low = from[0].key, high = from[0].key;
+    for (std::uint32_t i = 1; i < n; ++i) {
+        low = std::min(low, from[i].key);
+        high = std::max(high, from[i].key);
+    }
+    lsd_radix_sort(from, spare, n, bit_length(high - low), [low](const Sorting& e) { return e.key - low; });
+    return from;
+}
+
+// The rooms of a large tree's ordering, taken when the index is ordered so that writing
+// the reports asks for no more memory; kept for the run.
+void take_large_rooms() {
+    OrderState& o = index_state.order;
+    if (o.top_first != nullptr && o.group_room_size == index_limits.group_room) return;
+    for (void* p :
+         {static_cast<void*>(o.top_first), static_cast<void*>(o.top_last), static_cast<void*>(o.top_count),
+          static_cast<void*>(o.group_room), static_cast<void*>(o.reading)})
+        dos_heap_free(p);
+    o.group_room_size = index_limits.group_room;
+    o.top_first = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
+    o.top_last = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
+    o.top_count = static_cast<std::uint32_t*>(dos_heap_alloc(sizeof(std::uint32_t) << TopBits));
+    o.group_room = static_cast<Sorting*>(dos_heap_alloc(sizeof(Sorting) * o.group_room_size));
+    o.reading = static_cast<Reading*>(dos_heap_alloc(sizeof(Reading) * o.group_room_size));
+    if (o.top_first == nullptr || o.top_last == nullptr || o.top_count == nullptr ||
+        o.group_room == nullptr || o.reading == nullptr)
+        fail_memory();
+}
+
+static IndexNode* sorting_node(const Sorting& e) { return e.node; }
+
+// Sorts a large integer-keyed tree as it is walked, a group of buckets at a time, and
+// shows each group's entries straight from the room they were sorted in: the nodes are
+// never linked in their final order, so the walk reads each node once more, from the
+// room's order, rather than chasing links through the whole pool. The tree's chains are
+// left as its buckets made them; a later walk deals the nodes again from their blocks.
+void walk_large(int band, int slot, const Shower& s) {
+    OrderState& o = index_state.order;
+    const TreeStats* st = tree_stats(band, slot);
+    std::uint64_t span = st->high - st->low;
+    int shift = std::max(0, bit_length(span) - TopBits);
+    std::uint32_t buckets = std::uint32_t(span >> shift) + 1;
+    std::fill(o.top_first, o.top_first + buckets, nullptr);
+    std::fill(o.top_count, o.top_count + buckets, 0u);
+    IndexNode* const* blocks = tree_blocks(band, slot);
+    bool keys_kept = integer_keys_kept();
+    for (std::uint32_t i = 0; i < st->count; ++i) {  // each bucket: its entries in reverse log order
+        IndexNode* n = tree_entry(blocks, i);
+        std::uint64_t k = keys_kept ? link_key(n) : integer_key(n->key);
+        set_link_key(n, k);
+        std::uint32_t d = std::uint32_t((k - st->low) >> shift);
+        n->right = o.top_first[d];
+        o.top_first[d] = n;
+        ++o.top_count[d];
+    }
+    bool crowded = false;
+    for (std::uint32_t d = 0; d < buckets; ++d) crowded = crowded || o.top_count[d] > o.group_room_size;
+    if (crowded) relink_crowded(blocks, st, shift);
+    Sorting* room = o.group_room;
+    std::uint64_t width = (std::uint64_t(1) << shift) - 1;
+    for (std::uint32_t d = 0; d < buckets;) {
+        if (o.top_count[d] > o.group_room_size) {  // too many for the room: sorted on its own
+            IndexNode* n = o.top_first[d];
+            if (o.top_last[d] != nullptr) {  // one key, in log order: already in order
+                show_chain(s, n);
+            } else {
+                std::uint64_t sub_low = st->low + (std::uint64_t(d) << shift);
+                Chain part =
+                    radix_sort(n, o.top_count[d], sub_low, std::min(width, st->high - sub_low), 1, false);
+                show_chain(s, part.head);
+            }
+            ++d;
+            continue;
+        }
+        // The group: buckets from d on that fit the room together. Their chains are read in
+        // step, each filling its part of the room from the back, so into log order.
+        std::uint32_t end = d, used = 0;
+        int live = 0;
+        for (; end < buckets && used + o.top_count[end] <= o.group_room_size; ++end) {
+            used += o.top_count[end];
+            if (o.top_first[end] != nullptr) o.reading[live++] = {o.top_first[end], room + used};
+        }
+        while (live > 0) {
+            for (int j = 0; j < live;) {
+                Reading& r = o.reading[j];
+                IndexNode* n = r.at;
+                *--r.to = {link_key(n), n};
+                r.at = n->right;
+                if (r.at != nullptr) {
+                    __builtin_prefetch(r.at);
+                    ++j;
+                } else {
+                    r = o.reading[--live];
+                }
+            }
+        }
+        auto by_key = [](const Sorting& a, const Sorting& b) { return a.key < b.key; };
+        if (used > index_limits.small_chain && !std::is_sorted(room, room + used, by_key)) {
+            // The buckets lie in the room in key order, each in log order: sorting the whole
+            // group stably sorts each bucket, a few passes where sorting them one by one would
+            // compare each entry once for every halving of its bucket.
+            Sorting* sorted = radix_group(room, reinterpret_cast<Sorting*>(o.reading), used);
+            show_sorted(s, sorted, sorted + used, sorting_node);
+            d = end;
+            continue;
+        }
+        Sorting* from = room;
+        for (; d < end; ++d) {  // each bucket sorted by the bits below its top ones, stably
+            Sorting* last = from + o.top_count[d];
+            if (!std::is_sorted(from, last, by_key)) std::stable_sort(from, last, by_key);
+            show_sorted(s, from, last, sorting_node);
+            from = last;
+        }
+    }
+}
