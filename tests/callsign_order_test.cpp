@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "index/index_internal.h"
 #include "run/run_state.h"
+#include "store/store_state.h"
+#include "store/text_store.h"
 
 struct RankCase {
     const char* call;
@@ -125,4 +129,53 @@ TEST(TextOrderPrefix, WholeOnlyWhenNoOtherCallsignSharesIt) {
         }
     EXPECT_EQ(text_order_prefix("JA1A", false),
               text_order_prefix("JA1A\x80", false));  // why 0x80 is not whole
+}
+
+// The callsign orders are kept in several encodings for speed: the texts with their
+// lengths, the packed prefixes of the text orders, the keys that hold their callsigns
+// (their prefixes, their ranks, their equality), the NOASCII classes and integer keys.
+// Each must agree with the plain comparison on every pair of look-alike callsigns.
+TEST(CallsignOrders, EveryEncodingAgreesWithThePlainCompare) {
+    const std::vector<std::string> calls = {
+        "J",         "JA1",       "JA1A",       "JA1AA",     "JA1AB",     "JA1ABC",   "JA1ABCD",
+        "JA1ABCDE",  "JA1ABCDEF", "JA1ABCDEFG", "ja1abc",    "JA1ABC/1",  "JA1ABC/P", "XA1ABC",
+        "JA1ABD",    "\x80",      "JA1A\x80",   "JA1\xff",   "7K1ABC",    "8J1A",     "JA1zzz",
+        "QABCDEFGH", "QABCDEFGI", "ZBCDEFGH",   "ZZBCDEFGH", "ABCDEFGHQ", "BCDEFGHQ", "A\x7f"};
+    run = RunState{};
+    store = StoreState{};
+    std::vector<TextRef> keys;
+    for (const std::string& c : calls) keys.push_back(store_key_text(c.data(), c.size()));
+    auto sign = [](auto a, auto b) { return a < b ? -1 : a > b ? 1 : 0; };
+    for (std::uint32_t flags : {0u, opt::CALLRIGHT, opt::NOASCII}) {
+        run.options = opt::CALLORDER | flags;
+        bool right = flags == opt::CALLRIGHT, noascii = flags == opt::NOASCII;
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            for (std::size_t j = 0; j < calls.size(); ++j) {
+                const std::string &a = calls[i], &b = calls[j];
+                SCOPED_TRACE(a + " " + b + " flags " + std::to_string(flags));
+                int plain = sign(compare_calls(a.c_str(), b.c_str()), 0);
+                if (noascii) {
+                    EXPECT_EQ(sign(noascii_class(a.c_str()), noascii_class(b.c_str())), plain);
+                    EXPECT_EQ(sign(integer_key(keys[i]), integer_key(keys[j])), plain);
+                    continue;
+                }
+                EXPECT_EQ(sign(compare_texts(a.data(), a.size(), b.data(), b.size(), right), 0), plain);
+                bool whole_a = false, whole_b = false;
+                std::uint64_t pa = text_order_prefix(a.c_str(), right, &whole_a);
+                std::uint64_t pb = text_order_prefix(b.c_str(), right, &whole_b);
+                if (pa != pb) {
+                    EXPECT_EQ(sign(pa, pb), plain);
+                } else if (whole_a && whole_b) {
+                    EXPECT_EQ(plain, 0);
+                }
+                EXPECT_EQ(key_order_prefix(keys[i], right), pa);
+                EXPECT_EQ(same_key_text(keys[i], keys[j]), plain == 0);
+                if (text_in_ref(keys[i]) && text_in_ref(keys[j])) {  // ranked as strcmp ranks the bytes
+                    EXPECT_EQ(sign(held_key_rank(keys[i]), held_key_rank(keys[j])),
+                              sign(std::strcmp(a.c_str(), b.c_str()), 0));
+                }
+            }
+    }
+    run = RunState{};
+    store = StoreState{};
 }

@@ -22,6 +22,14 @@
 
 namespace {
 
+// A node of a tree built by hand, as the index would file it.
+IndexNode* new_index_node(std::uintptr_t key, std::uintptr_t value) {
+    auto* node = static_cast<IndexNode*>(pool_alloc(sizeof(IndexNode)));
+    if (node == nullptr) std::abort();
+    *node = {key, value, nullptr, nullptr};
+    return node;
+}
+
 std::string spaces(long n) { return std::string(std::size_t(std::labs(n)), ' '); }
 
 // Ten stations in letter group A and two in K on 7 MHz, in time order.

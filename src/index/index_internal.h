@@ -28,8 +28,6 @@
 #include "index/station_index.h"
 #include "store/pool.h"
 
-/// A fresh node with null links; ends the run when the pool cannot supply it.
-IndexNode* new_index_node(std::uintptr_t key, std::uintptr_t value);
 /// The statistics of the tree of `band` and `slot` (slot 0 under NOLAST).
 const TreeStats* tree_stats(int band, int slot);
 /// The pool blocks that hold the nodes of the tree of `band` and `slot` (slot 0 under

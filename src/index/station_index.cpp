@@ -80,15 +80,6 @@ void clear_index() {
     forget_order();
 }
 
-IndexNode* new_index_node(std::uintptr_t key, std::uintptr_t value) {
-    auto* node = static_cast<IndexNode*>(pool_alloc(sizeof(IndexNode)));
-    if (node == nullptr) fail_memory();
-    node->key = key;
-    node->value = value;
-    node->left = node->right = nullptr;
-    return node;
-}
-
 IndexNode** tree_root(int band, int slot) {
     if (has_option(opt::NOLAST)) return &index_state.roots[band][0];
     index_state.roots[band][0] = &BandMarker;
