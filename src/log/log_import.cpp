@@ -69,20 +69,37 @@ static bool starts_with_word(const char* s, std::size_t n, std::string_view word
     return n >= word.size() && same_text(s, word.size(), word);
 }
 
+// The band table's words as the front ends compare them, measured once, by the compiler:
+// every contact line looks its band word up here.
+struct BandWords {
+    std::string_view cabrillo[BandCount];  // Cabrillo's own word, "" for none
+    std::string_view named[BandCount];     // the reports' name, where Cabrillo may use it; else ""
+    std::string_view adif[BandCount];
+    std::string_view name[BandCount];  // the reports' name, as the converted line names the band
+};
+static constexpr BandWords FrontEndWords = [] {
+    BandWords w{};
+    for (int b = 1; b < BandCount; ++b) {
+        w.cabrillo[b] = BandTable[b].cabrillo;
+        w.named[b] = BandTable[b].low_hz > CabrilloWordsAboveHz ? BandTable[b].name : "";
+        w.adif[b] = BandTable[b].adif;
+        w.name[b] = BandTable[b].name;
+    }
+    return w;
+}();
+
 // The band that Cabrillo names by a word: its own above 30 MHz (432, 1.2G), or the
 // reports' name of a band there (50, 430, 1200); 0 for any other word.
 static int cabrillo_band_word(const char* s, std::size_t n) {
     for (int b = 1; b < BandCount; ++b)
-        if (same_text(s, n, BandTable[b].cabrillo) ||
-            (BandTable[b].low_hz > CabrilloWordsAboveHz && same_text(s, n, BandTable[b].name)))
-            return b;
+        if (same_text(s, n, FrontEndWords.cabrillo[b]) || same_text(s, n, FrontEndWords.named[b])) return b;
     return 0;
 }
 
 // The band of an ADIF BAND name (40m, 70cm); 0 for any other.
 static int adif_band_word(const char* s, std::size_t n) {
     for (int b = 1; b < BandCount; ++b)
-        if (same_text(s, n, BandTable[b].adif)) return b;
+        if (same_text(s, n, FrontEndWords.adif[b])) return b;
     return 0;
 }
 
@@ -215,7 +232,7 @@ static std::size_t fixed_line(char* out, const Contact& c) {
                 if (is_control(f.s[k])) out[col + 1 + k] = ' ';
         col += 1 + f.n;
     }
-    std::string_view band = BandTable[c.band].name;
+    std::string_view band = FrontEndWords.name[c.band];
     std::memcpy(out + ImportBandColumn, band.data(), band.size());
     std::size_t n = ImportPointsColumn;
     int points = c.points;
@@ -397,18 +414,21 @@ static int next_line(ImportState* st, TextIn* in, const char** text, std::size_t
     }
     *text = at;
     *len = k;
+    st->readable = n;
     return 1;
 }
 
 // The bytes of a block of up to 64 of a contact line, as two masks (bit i for byte i):
 // those that part fields (blanks and tabs, commas too in a JARL line), and the control
-// bytes, which no contact line holds. Bytes past n count as blanks.
+// bytes, which no contact line holds. Bytes past n count as blanks. `readable`: how many
+// bytes from s may be read (the line's and the input's after it); a block is copied out
+// only when fewer than 64 may, at the end of the input.
 struct ByteMasks {
     std::uint64_t apart, control;
 };
-static ByteMasks classify_block(const char* s, std::size_t n, bool commas) {
+static ByteMasks classify_block(const char* s, std::size_t n, std::size_t readable, bool commas) {
     char block[64];
-    if (n < 64) {  // never read past the line: the bytes after it may lie outside the buffer
+    if (readable < 64) {
         std::memset(block, ' ', sizeof block);
         std::memcpy(block, s, n);
         s = block;
@@ -434,18 +454,23 @@ static ByteMasks classify_block(const char* s, std::size_t n, bool commas) {
         if ((c < ' ' && c != '\t') || c == 0x7F) m.control |= std::uint64_t(1) << i;
     }
 #endif
+    if (n < 64) {  // the bytes after the line are no part of it
+        m.apart |= ~std::uint64_t(0) << n;
+        m.control &= ~(~std::uint64_t(0) << n);
+    }
     return m;
 }
 
-// Splits a line at blanks and tabs, and at commas too when `commas`; returns how many
-// fields it has, keeping the first `max`, or -1 when the line holds a control byte. Every
-// contact line passes here: its bytes are classed 64 at a time, and the fields found from
-// the masks, not byte by byte.
-static std::ptrdiff_t split_fields(const char* s, std::size_t n, Field* f, std::size_t max, bool commas) {
+// Splits a line of n bytes (`readable` of them and of what follows may be read) at blanks
+// and tabs, and at commas too when `commas`; returns how many fields it has, keeping the first `max`, or -1
+// when the line holds a control byte. Every contact line passes here: its bytes are classed 64 at a time, and
+// the fields found from the masks, not byte by byte.
+static std::ptrdiff_t split_fields(const char* s, std::size_t n, std::size_t readable, Field* f,
+                                   std::size_t max, bool commas) {
     std::size_t count = 0, start = 0;
     bool in_field = false;
     for (std::size_t base = 0; base < n; base += 64) {
-        ByteMasks m = classify_block(s + base, std::min<std::size_t>(64, n - base), commas);
+        ByteMasks m = classify_block(s + base, std::min<std::size_t>(64, n - base), readable - base, commas);
         if (m.control != 0) return -1;
         std::uint64_t field = ~m.apart;
         unsigned pos = 0;
@@ -485,7 +510,8 @@ using LineContact = bool (*)(const ImportState* st, const Field* f, std::size_t 
 static int take_contact_line(ImportState* st, std::uint64_t number, const char* text, std::size_t len,
                              std::size_t from, bool commas, LineContact read_contact, Piece* piece) {
     Field f[LineFieldMax];
-    std::ptrdiff_t fields = split_fields(text + from, len - from, f, LineFieldMax, commas);
+    std::ptrdiff_t fields =
+        split_fields(text + from, len - from, st->readable - from, f, LineFieldMax, commas);
     Contact c;
     Text why = Text::ControlByte;
     if (fields < 0 || !read_contact(st, f, std::size_t(fields), &c, &why)) {
@@ -632,11 +658,33 @@ static JarlRole role_of_word(const Field& w) {
 
 static bool is_exchange(JarlRole r) { return r == JarlRole::Sent || r == JarlRole::Rcvd; }
 
+static void jarl_layout(const JarlRole* role, std::size_t roles, JarlLayout* l) {
+    std::size_t first_x = roles, last_x = 0, needed_after = 0;
+    for (std::size_t i = 0; i < roles; ++i)
+        if (is_exchange(role[i])) {
+            first_x = std::min(first_x, i);
+            last_x = i;
+        }
+    std::size_t after = first_x < roles ? last_x + 1 : roles;
+    for (std::size_t i = after; i < roles; ++i)
+        if (role[i] != JarlRole::Other) needed_after = i - after + 1;
+    *l = {std::uint8_t(first_x),
+          std::uint8_t(after),
+          std::uint8_t(needed_after),
+          std::uint8_t(after - first_x),
+          first_x < roles,
+          after + needed_after < roles,
+          {}};
+    std::fill(std::begin(l->at), std::end(l->at), std::int8_t(-1));
+    for (std::size_t i = 0; i < roles; ++i)
+        if (i < first_x || i >= after) l->at[std::size_t(role[i])] = std::int8_t(i);
+}
+
 // A heading line names the columns: it has a date's and a callsign's. A word in brackets,
 // such as "(JST)", only qualifies the one before it.
 static bool take_heading(ImportState* st, const char* text, std::size_t len) {
     Field f[JarlColumnMax];
-    std::ptrdiff_t fields = split_fields(text, len, f, JarlColumnMax, true);
+    std::ptrdiff_t fields = split_fields(text, len, len, f, JarlColumnMax, true);
     std::size_t count = std::min(std::size_t(std::max<std::ptrdiff_t>(fields, 0)), JarlColumnMax);
     JarlRole role[JarlColumnMax];
     std::size_t n = 0;
@@ -649,8 +697,7 @@ static bool take_heading(ImportState* st, const char* text, std::size_t len) {
         ++n;
     }
     if (!date || !call) return false;
-    std::copy(role, role + n, st->column);
-    st->columns = std::uint8_t(n);
+    jarl_layout(role, n, &st->layout);
     return true;
 }
 
@@ -674,57 +721,27 @@ static constexpr std::size_t JarlFieldMax = LineFieldMax;
 // columns after them leave, and those columns follow. A field too many (a transmitter
 // number, a remark) comes after the last column that a contact needs and is passed over.
 static bool jarl_contact(const ImportState* st, const Field* f, std::size_t count, Contact* c, Text* why) {
-    const JarlRole* role = st->columns > 0 ? st->column : JarlOrder;
-    std::size_t roles = st->columns > 0 ? st->columns : std::size(JarlOrder);
+    const JarlLayout& l = st->layout;
     count = std::min(count, JarlFieldMax);
-    std::size_t first_x = roles, last_x = 0, needed_after = 0;
-    for (std::size_t i = 0; i < roles; ++i)
-        if (is_exchange(role[i])) {
-            first_x = std::min(first_x, i);
-            last_x = i;
-        }
-    std::size_t lead = first_x, exchanges = 0, after_x = first_x < roles ? last_x + 1 : roles;
-    for (std::size_t i = after_x; i < roles; ++i)
-        if (role[i] != JarlRole::Other) needed_after = i - after_x + 1;
-    if (first_x < roles && count > lead + needed_after) {
-        exchanges = count - lead - needed_after;
+    std::size_t exchanges = 0;
+    if (l.exchanges && count > std::size_t(l.lead) + l.needed_after) {
+        exchanges = count - l.lead - l.needed_after;
         exchanges -= exchanges % 2;
         // A remark column last may hold any number of words: the exchanges have a field
         // a column, as the heading names them.
-        std::size_t named = after_x - first_x;
-        if (after_x + needed_after < roles && exchanges > named) exchanges = named;
+        if (l.remark_last && exchanges > l.named) exchanges = l.named;
     }
-    Field date{}, time{}, band{}, mode{}, call{}, points{};
-    auto field_of = [&](std::size_t i) -> Field {
-        std::size_t at = i < lead ? i : lead + exchanges + (i - after_x);
+    auto field_of = [&](JarlRole r) -> Field {
+        int i = l.at[std::size_t(r)];
+        if (i < 0) return {nullptr, 0};
+        std::size_t at =
+            std::size_t(i) < l.lead ? std::size_t(i) : l.lead + exchanges + (std::size_t(i) - l.after);
         return at < count ? f[at] : Field{nullptr, 0};
     };
-    for (std::size_t i = 0; i < roles; ++i) {
-        if (i >= lead && i < after_x) continue;
-        Field v = field_of(i);
-        switch (role[i]) {
-            case JarlRole::Date:
-                date = v;
-                break;
-            case JarlRole::Time:
-                time = v;
-                break;
-            case JarlRole::Band:
-                band = v;
-                break;
-            case JarlRole::Mode:
-                mode = v;
-                break;
-            case JarlRole::Call:
-                call = v;
-                break;
-            case JarlRole::Points:
-                points = v;
-                break;
-            default:
-                break;
-        }
-    }
+    Field date = field_of(JarlRole::Date), time = field_of(JarlRole::Time), band = field_of(JarlRole::Band);
+    Field mode = field_of(JarlRole::Mode), call = field_of(JarlRole::Call),
+          points = field_of(JarlRole::Points);
+    std::size_t lead = l.lead;
     if (call.n == 0 || band.n == 0 || time.n == 0) {
         *why = Text::FewFields;
         return false;
@@ -761,7 +778,7 @@ static bool jarl_contact(const ImportState* st, const Field* f, std::size_t coun
 static void jarl_tag(ImportState* st, const char* s, std::size_t n) {
     if (starts_with_word(s, n, "<LOGSHEET")) {
         st->in_logsheet = true;
-        st->columns = 0;
+        jarl_layout(JarlOrder, std::size(JarlOrder), &st->layout);
         st->heading_tried = false;
     } else if (starts_with_word(s, n, "</LOGSHEET")) {
         st->in_logsheet = false;

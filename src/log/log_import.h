@@ -47,8 +47,20 @@ enum AdifField : std::uint8_t {
 };
 
 /// The columns of a JARL log sheet, from its heading line or in the JARL order.
-enum class JarlRole : std::uint8_t { Other, Date, Time, Band, Mode, Call, Sent, Rcvd, Multi, Points };
+enum class JarlRole : std::uint8_t { Other, Date, Time, Band, Mode, Call, Sent, Rcvd, Multi, Points, Count };
 inline constexpr std::size_t JarlColumnMax = 24;
+/// Where a JARL line's fields stand, worked out once a sheet from its columns: the columns
+/// before the exchanges take a field each from the start, the exchanges what the columns
+/// after them leave.
+struct JarlLayout {
+    std::uint8_t lead;          // columns before the exchanges; all of them when there are none
+    std::uint8_t after;         // the first column after the exchanges
+    std::uint8_t needed_after;  // columns after the exchanges, up to the last that a contact needs
+    std::uint8_t named;         // the exchanges' columns
+    bool exchanges;             // the sheet has any
+    bool remark_last;           // a column that no contact needs follows the needed ones
+    std::int8_t at[std::size_t(JarlRole::Count)];  // each role's column; -1: none
+};
 
 struct ImportState {
     LogFormat format;
@@ -61,15 +73,16 @@ struct ImportState {
     std::uint64_t skipped;         // contacts passed over, each with a warning
     std::uint64_t converted;       // contacts given as lines
     char station[StationMax + 1];  // the logging station of the log at hand (Cabrillo, JARL)
+    std::size_t readable;          // Cabrillo, JARL: bytes that may be read from the line at hand on
     // What the last converted contact stood on in the file, for the invalid-line message.
     std::uint64_t source_line;
     const char* source_text;
     std::size_t source_len;
     // Cabrillo and JARL lines end at LF, CR LF or a lone CR.
-    bool in_logsheet;      // JARL: between <LOGSHEET ...> and </LOGSHEET>
-    bool heading_tried;    // JARL: the sheet's first line that is no contact has been read
-    std::uint8_t columns;  // JARL: the heading's columns; 0: none, the JARL order
-    JarlRole column[JarlColumnMax];
+    bool in_logsheet;    // JARL: between <LOGSHEET ...> and </LOGSHEET>
+    bool heading_tried;  // JARL: the sheet's first line that is no contact has been read
+    JarlLayout layout;   // JARL: the sheet's columns, from its heading or in the JARL order
+
     // ADIF
     std::uint64_t record_line;  // the line of the record's first field
     bool in_record;             // a field of the record at hand has been read
