@@ -15,6 +15,47 @@ std::string resolved(const std::string& name, const char* typed = nullptr, bool 
     return out;
 }
 
+// Upper-casing leaves a Shift-JIS character whole: テスト is 83 65 83 58 83 67, and its
+// trail bytes 0x65 and 0x67 are "e" and "g" in ASCII. A UTF-8 name is upper-cased as before.
+TEST(FileNames, UpperCasingLeavesShiftJisCharactersWhole) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"cq2026.txt", "CQ2026.TXT"},
+        {"\x83\x65\x83\x58\x83\x67.txt", "\x83\x65\x83\x58\x83\x67.TXT"},  // テスト.txt in Shift-JIS
+        {"\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88.txt", "\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88.TXT"},  // in UTF-8
+        {"log\x82\x60"
+         "a",
+         "LOG\x82\x60"
+         "A"},                           // Ａ, then a letter
+        {"\xb6\xc5log", "\xb6\xc5LOG"},  // half-width kana: one byte each, no lead
+        {"\xe0"
+         "a",
+         "\xe0"
+         "a"},                                       // a lead byte and its trail
+        {"a\x81", "A\x81"},                          // a lead byte last: nothing after it to keep
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9T\xc3\xa9"},  // été in UTF-8: only ASCII changes
+    };
+    for (const auto& [name, want] : cases) {
+        SCOPED_TRACE(name);
+        std::string got(name.size(), '?');
+        dos_upper_name(got.data(), name.data(), name.size());
+        EXPECT_EQ(got, want);
+    }
+}
+
+// A log named in Shift-JIS is found ignoring case with the same folding, and its reports
+// keep its name's characters.
+TEST(FileNames, AShiftJisLogNameRoundTrips) {
+    const std::string test = "\x83\x65\x83\x58\x83\x67";  // テスト
+    std::string dir = make_work_dir();
+    write_file(dir + "/" + test + ".txt", narrow_line("QA1ABC", "7"));
+    write_file(dir + "/\x83\x45\x83\x58\x83\x47.txt", narrow_line("QB1XYZ", "7"));  // ウスグ: not the log
+    RunResult r = run_on_log(dir, "veb", {test});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir + "/" + test + ".ALD"), crlf(narrow_line("QA1ABC", "7")));
+    EXPECT_FALSE(file_exists(dir + "/\x83\x45\x83\x58\x83\x47.ALD"));
+    EXPECT_NE(r.err.find("Reading " + test + ".TXT\n"), std::string::npos) << r.err;
+}
+
 TEST(FileNames, EachComponentMatchesIgnoringCaseExactFirstElseFirstInByteOrder) {
     std::string d = make_work_dir();
     mkdir((d + "/Old.Dir").c_str(), 0777);

@@ -11,6 +11,40 @@ bool same_word_ascii(const char* a, const char* b) {
     return *a == *b;
 }
 
+// Whether n bytes are valid UTF-8: each character a lead byte and as many continuation
+// bytes (10xxxxxx) as it announces.
+static bool valid_utf8(const unsigned char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n;) {
+        unsigned char c = s[i];
+        std::size_t more = c < 0x80             ? 0
+                           : (c & 0xE0) == 0xC0 ? 1
+                           : (c & 0xF0) == 0xE0 ? 2
+                           : (c & 0xF8) == 0xF0 ? 3
+                                                : 4;
+        if (more == 4 || n - i <= more) return false;  // no lead byte, or cut short
+        for (std::size_t k = 1; k <= more; ++k)
+            if ((s[i + k] & 0xC0) != 0x80) return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+static bool is_sjis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+void dos_upper_name(char* out, const char* name, std::size_t n) {
+    const auto* s = reinterpret_cast<const unsigned char*>(name);
+    bool sjis = !valid_utf8(s, n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (sjis && is_sjis_lead(s[i]) && i + 1 < n) {  // a double-byte character, whole
+            out[i] = name[i];
+            out[i + 1] = name[i + 1];
+            ++i;
+            continue;
+        }
+        out[i] = ascii_upper(name[i]);
+    }
+}
+
 bool dos_program_name(const char* path, char* out, std::size_t cap) {
     const char* start = dos_last_component(path);
     const char* dot = std::strrchr(start, '.');

@@ -38,5 +38,11 @@ inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' +
 /// An ASCII letter, A-Z or a-z; no other byte, whatever char is.
 inline bool is_letter_ascii(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+/// Upper-cases a file name of n bytes as DOS does (a-z become A-Z) into `out`, which may
+/// be the name itself. In a name that is not valid UTF-8, the byte after a Shift-JIS lead
+/// byte (0x81-0x9F, 0xE0-0xFC) belongs to its character and is never changed: テスト stays
+/// テスト. The case-insensitive match of names folds them the same way.
+void dos_upper_name(char* out, const char* name, std::size_t n);
+
 /// True when `a` and `b` are equal ignoring the case of ASCII letters.
 bool same_word_ascii(const char* a, const char* b);

@@ -91,17 +91,20 @@ const char* dos_last_component(const char* path) {
 
 bool dos_slash_is_option() { return false; }
 
-// Looks in `folder` for an entry equal to `part` (length n) ignoring ASCII case;
-// the smallest in byte order wins. Writes it over `part`; false when none matches.
+// Looks in `folder` for an entry equal to `part` (length n) ignoring case as DOS does
+// (dos_upper_name: a Shift-JIS character's second byte is no letter); the smallest in
+// byte order wins. Writes it over `part`; false when none matches.
 static bool match_in_folder(const char* folder, char* part, std::size_t n) {
+    char best[256], want[256], entry[256];
+    if (n >= sizeof best) return false;
     DIR* d = opendir(folder);
     if (d == nullptr) return false;
-    char best[256];
+    dos_upper_name(want, part, n);
     bool found = false;
     while (const dirent* e = readdir(d)) {
-        if (std::strlen(e->d_name) != n || n >= sizeof best) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < n && same; ++i) same = ascii_upper(e->d_name[i]) == ascii_upper(part[i]);
+        if (std::strlen(e->d_name) != n) continue;
+        dos_upper_name(entry, e->d_name, n);
+        bool same = std::memcmp(entry, want, n) == 0;
         if (same && (!found || std::strcmp(e->d_name, best) < 0)) {
             std::memcpy(best, e->d_name, n + 1);
             found = true;

@@ -123,7 +123,8 @@ static bool is_option(const char* arg) {
 static void take_file_name(const char* arg) {
     std::size_t n = std::strlen(arg);
     if (n > NameMax) print_usage();
-    for (std::size_t i = 0; i <= n; ++i) run.base_name[i] = ascii_upper(arg[i]);
+    dos_upper_name(run.base_name, arg, n);
+    run.base_name[n] = '\0';
     std::memcpy(run.input_name, run.base_name, n + 1);
     std::memcpy(run.typed_input, arg, n + 1);  // found first, before any look-alike
     std::memcpy(run.typed_base, arg, n + 1);
