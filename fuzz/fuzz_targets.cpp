@@ -38,8 +38,16 @@ std::jmp_buf escape;
 std::string fuzz_dir;
 pid_t fuzz_dir_maker;
 
+// Inputs passed over because their log could not be written (a full /tmp): no finding of
+// the program's, said once when the process ends.
+std::uint64_t unwritten_inputs;
+
 void remove_work_dir() {
     if (getpid() != fuzz_dir_maker) return;  // a child that ends leaves it to its parent
+    if (unwritten_inputs > 0)
+        std::fprintf(stderr,
+                     "fuzz: %llu inputs passed over: their log could not be written (is /tmp full?)\n",
+                     static_cast<unsigned long long>(unwritten_inputs));
     if (DIR* d = opendir(fuzz_dir.c_str())) {
         while (const dirent* e = readdir(d))
             if (e->d_name[0] != '.') unlink((fuzz_dir + "/" + e->d_name).c_str());
@@ -51,18 +59,22 @@ void remove_work_dir() {
 const std::string& work_dir() {
     if (fuzz_dir.empty()) {
         fuzz_dir = "/tmp/TORVAK-FUZZ-" + std::to_string(getpid());
-        if (mkdir(fuzz_dir.c_str(), 0700) != 0 && errno != EEXIST) std::abort();
+        mkdir(fuzz_dir.c_str(),
+              0700);  // when it cannot be made, no log can be written: inputs are passed over
         fuzz_dir_maker = getpid();
         std::atexit(remove_work_dir);
     }
     return fuzz_dir;
 }
 
-void write_log(const std::uint8_t* data, std::size_t size) {
+// Writes the input as the log; false, with the input counted as passed over, when the
+// scratch file cannot be made or written: a full disk is no fault of the program's.
+bool write_log(const std::uint8_t* data, std::size_t size) {
     std::FILE* f = std::fopen((work_dir() + "/LOG.TXT").c_str(), "wb");
-    if (f == nullptr) std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-    std::fclose(f);
+    bool written = f != nullptr && (size == 0 || std::fwrite(data, 1, size, f) == size);
+    if (f != nullptr && std::fclose(f) != 0) written = false;
+    if (!written) ++unwritten_inputs;
+    return written;
 }
 
 void start() {
@@ -98,8 +110,8 @@ void count_entry(const IndexNode* node, void* context) {
 
 void fuzz_whole_run(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || size > FuzzInputMax) return;
+    if (!write_log(data + 1, size - 1)) return;
     start();
-    write_log(data + 1, size - 1);
     std::string program = work_dir() + "/" + Programs[data[0] & 3];
     std::string log = work_dir() + "/log";
     std::vector<std::string> args = {program, log};
@@ -121,7 +133,10 @@ void fuzz_reader(const std::uint8_t* data, std::size_t size) {
     for (int i = 0; i < 11; ++i)
         if (pick >> i & 1) run.options |= flags[i];
     if (has_option(opt::MULTIQSO)) run.options |= opt::NOLAST | opt::CALLORDER;
-    write_log(data + 2, size - 2);
+    if (!write_log(data + 2, size - 2)) {
+        finish();
+        return;
+    }
     std::snprintf(run.program_name, sizeof run.program_name, "TORVAK");
     std::snprintf(run.base_name, sizeof run.base_name, "%s/LOG", work_dir().c_str());
     std::snprintf(run.input_name, sizeof run.input_name, "%s/LOG.TXT", work_dir().c_str());
@@ -198,8 +213,8 @@ void fuzz_orders(const std::uint8_t* data, std::size_t size) {
 
 void fuzz_import(const std::uint8_t* data, std::size_t size) {
     if (size > FuzzInputMax) return;
+    if (!write_log(data, size)) return;
     start();
-    write_log(data, size);
     std::snprintf(run.program_name, sizeof run.program_name, "torvak-import");
     if (setjmp(escape) == 0) {
         TextIn* in = text_open_read((work_dir() + "/LOG.TXT").c_str(), nullptr);

@@ -2,6 +2,8 @@
 // through the fuzz targets' bodies, so that a fixed fault stays fixed.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -40,6 +42,21 @@ TEST(FuzzCorpus, ReplaysThroughEveryTarget) {
             testing::internal::GetCapturedStderr();
         }
     }
+}
+
+// A scratch log that cannot be written (a full /tmp) is no finding: the input is passed
+// over, not aborted on. The log's place is taken by a folder for the test.
+TEST(FuzzCorpus, AnInputWhoseLogCannotBeWrittenIsPassedOver) {
+    const std::string log = "/tmp/TORVAK-FUZZ-" + std::to_string(getpid()) + "/LOG.TXT";
+    const std::string input = "\x01QSO: 7020 CW 2026-12-20 2102 JA1ZLO 599 10M QA1ABC 599 28H\n";
+    const auto* data = reinterpret_cast<const std::uint8_t*>(input.data());
+    testing::internal::CaptureStderr();
+    fuzz_import(data, input.size());  // the scratch folder exists from here on
+    unlink(log.c_str());
+    ASSERT_EQ(mkdir(log.c_str(), 0700), 0);
+    for (auto body : {fuzz_whole_run, fuzz_reader, fuzz_import}) body(data, input.size());
+    rmdir(log.c_str());
+    testing::internal::GetCapturedStderr();
 }
 
 }  // namespace
