@@ -2,17 +2,22 @@
 // write failed in turn, and hostile input at the process level. Each run must
 // end with its report or with one of the program's own messages and status
 // 255: never a crash, a hang, or a report that silently misses data.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "index/bands.h"
 
 namespace {
 
@@ -23,6 +28,40 @@ std::map<std::string, std::string> reports_in(const std::string& dir) {
     for (const std::string& ext : report_extensions())
         if (file_exists(dir + "/LOG" + ext)) files[std::string("LOG") + ext] = read_file(dir + "/LOG" + ext);
     return files;
+}
+
+// Every name in the folder but the harness's own (.stdout, .stderr): after any failure it
+// holds the log and reports only, never a report's new file left behind.
+std::set<std::string> names_in(const std::string& dir) {
+    std::set<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// A folder with the log and an earlier run's report of every name: what a failed run
+// must leave as it was.
+const std::string Earlier = "the report of an earlier run\r\n";
+std::string folder_with_earlier_reports(const std::string& log) {
+    std::string dir = make_work_dir();
+    write_file(dir + "/log.txt", log);
+    for (const std::string& ext : report_extensions()) write_file(dir + "/LOG" + ext, Earlier);
+    return dir;
+}
+
+// Each report is whole or absent: the earlier run's, or this run's whole one.
+void expect_whole_or_earlier(const std::string& dir, const std::map<std::string, std::string>& whole,
+                             const std::string& after) {
+    std::set<std::string> expected = {"bin", "log.txt"};
+    for (const auto& [name, bytes] : reports_in(dir)) {
+        expected.insert(name);
+        auto w = whole.find(name);
+        EXPECT_TRUE(bytes == Earlier || (w != whole.end() && bytes == w->second)) << name << " " << after;
+    }
+    EXPECT_EQ(names_in(dir), expected) << after;
 }
 
 RunResult faulty_run(const std::string& dir, const char* program, const char* kind, int n) {
@@ -41,17 +80,19 @@ TEST(FaultInjection, EachRefusedHeapRequestEndsWithTheMemoryMessage) {
             write_file(full + "/log.txt", SampleLog);
             ASSERT_EQ(run_on_log(full, program, {"log"}).status, 0);
             const std::string memory = sjis("\n" + std::string(program) + ": メモリオーバー\n");
+            std::map<std::string, std::string> whole = reports_in(full);
             int n = 1;
             for (; n < 10000; ++n) {
-                std::string dir = make_work_dir();
-                write_file(dir + "/log.txt", SampleLog);
+                std::string dir = folder_with_earlier_reports(SampleLog);
                 RunResult r = faulty_run(dir, program, kind, n);
                 if (r.status == 0) {  // fewer requests than n: the run is whole
-                    EXPECT_EQ(reports_in(dir), reports_in(full));
+                    for (const auto& [name, bytes] : whole)
+                        EXPECT_EQ(read_file(dir + "/" + name), bytes) << name;
                     break;
                 }
                 ASSERT_EQ(r.status, 255) << "request " << n << ": " << r.err;
                 ASSERT_TRUE(r.err.ends_with(memory)) << "request " << n << ": " << r.err;
+                expect_whole_or_earlier(dir, whole, "after request " + std::to_string(n));
             }
             EXPECT_GT(n, 1);
         }
@@ -66,11 +107,10 @@ TEST(FaultInjection, EachFailedWriteEndsWithTheFilesMessageAndEarlierReportsWhol
         std::map<std::string, std::string> whole = reports_in(full);
         int n = 1;
         for (; n < 100; ++n) {
-            std::string dir = make_work_dir();
-            write_file(dir + "/log.txt", SampleLog);
+            std::string dir = folder_with_earlier_reports(SampleLog);
             RunResult r = faulty_run(dir, program, "write", n);
             if (r.status == 0) {
-                EXPECT_EQ(reports_in(dir), whole);
+                for (const auto& [name, bytes] : whole) EXPECT_EQ(read_file(dir + "/" + name), bytes) << name;
                 break;
             }
             ASSERT_EQ(r.status, 255) << r.err;
@@ -78,13 +118,99 @@ TEST(FaultInjection, EachFailedWriteEndsWithTheFilesMessageAndEarlierReportsWhol
             ASSERT_NE(at, std::string::npos) << r.err;
             std::string failed = r.err.substr(at + std::strlen(program) + 2, 7);
             EXPECT_TRUE(r.err.ends_with(failed + ": " + std::strerror(ENOSPC) + "\n")) << r.err;
-            for (const auto& [name, bytes] : reports_in(dir)) {
-                if (name == failed) continue;
-                EXPECT_EQ(bytes, whole[name]) << name << " after write " << n;
-            }
+            EXPECT_EQ(read_file(dir + "/" + failed), Earlier) << "the report that failed, after write " << n;
+            expect_whole_or_earlier(dir, whole, "after write " + std::to_string(n));
         }
         EXPECT_EQ(n, int(whole.size()) + 1);  // one write a report: each failed in turn
     }
+}
+
+/* ==== whole or absent ==== */
+
+// A log of `n` contacts on 12 bands, big enough that writing its reports takes a while.
+std::string big_log(int n) {
+    std::string log;
+    log.reserve(std::size_t(n) * 72);
+    for (int i = 0; i < n; ++i) {
+        std::string call = "QA" + std::to_string(i % 10) + char('A' + i / 10 % 26) +
+                           char('A' + i / 260 % 26) + char('A' + i / 6760 % 26);
+        log += narrow_line(call, BandTable[1 + i % 12].name);
+    }
+    return log;
+}
+
+TEST(WholeReports, RunsAtOnceLeaveEachReportFromOneRunOrTheOther) {
+    std::string log = big_log(100000);
+    std::map<std::string, std::string> alone[2];
+    for (int k = 0; k < 2; ++k) {
+        std::string dir = make_work_dir();
+        write_file(dir + "/log.txt", log);
+        ASSERT_EQ(run_on_log(dir, "meskar", {"-NOWARN", "log", k == 0 ? "5" : "9"}).status, 0);
+        alone[k] = reports_in(dir);
+    }
+    ASSERT_NE(alone[0], alone[1]);
+    std::string dir = make_work_dir();
+    write_file(dir + "/log.txt", log);
+    std::string runs = "cd '" + dir +
+                       "' && for i in 0 1 2 3 4 5 6 7 8 9; do n=5; [ $((i % 2)) = 1 ] && n=9; "
+                       "bin/meskar -NOWARN log $n >/dev/null 2>&1 & done; wait";
+    ASSERT_EQ(std::system(runs.c_str()), 0);
+    std::map<std::string, std::string> got = reports_in(dir);
+    ASSERT_EQ(got.size(), alone[0].size());
+    for (const auto& [name, bytes] : got)
+        EXPECT_TRUE(bytes == alone[0][name] || bytes == alone[1][name]) << name << " is mixed";
+    std::set<std::string> expected = {"bin", "log.txt"};
+    for (const auto& [name, bytes] : got) expected.insert(name);
+    EXPECT_EQ(names_in(dir), expected);
+}
+
+TEST(WholeReports, AReportNamedByALinkReplacesTheLinkNotItsTarget) {
+    std::string dir = make_work_dir();
+    mkdir((dir + "/log").c_str(), 0777);
+    write_file(dir + "/victim.txt", "not a report\n");
+    write_file(dir + "/log/cq.txt", narrow_line("QA1ABC", "7"));
+    ASSERT_EQ(symlink("../victim.txt", (dir + "/log/CQ.ALD").c_str()), 0);
+    ASSERT_EQ(symlink("../nothing.txt", (dir + "/log/CQ.XBL").c_str()), 0);  // dangling
+    EXPECT_EQ(run_on_log(dir, "veb", {"log/cq"}).status, 0);
+    EXPECT_EQ(run_on_log(dir, "fenro", {"log/cq"}).status, 0);
+    EXPECT_EQ(read_file(dir + "/victim.txt"), "not a report\n");
+    EXPECT_FALSE(file_exists(dir + "/nothing.txt"));
+    struct stat st;
+    ASSERT_EQ(lstat((dir + "/log/CQ.ALD").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(read_file(dir + "/log/CQ.ALD"), crlf(narrow_line("QA1ABC", "7")));
+    ASSERT_EQ(lstat((dir + "/log/CQ.XBL").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    // A report that may not be written is refused as ever, and nothing is left beside it.
+    write_file(dir + "/log/CQ.40D", Earlier);
+    chmod((dir + "/log/CQ.40D").c_str(), 0444);
+    if (access((dir + "/log/CQ.40D").c_str(), W_OK) != 0) {  // as root every file is writable
+        RunResult r = run_on_log(dir, "torvak", {"log/cq"});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_TRUE(r.err.ends_with("torvak: LOG/CQ.40D: " + std::string(std::strerror(EACCES)) + "\n"))
+            << r.err;
+        EXPECT_EQ(read_file(dir + "/log/CQ.40D"), Earlier);
+    }
+    EXPECT_EQ(names_in(dir + "/log"), (std::set<std::string>{"CQ.40D", "CQ.ALD", "CQ.XBL", "cq.txt"}));
+}
+
+// SIGTERM while a large sorted log is being written: the run dies by the signal, its new
+// file goes with it, and the earlier report stays.
+TEST(WholeReports, ASignalInTheMiddleOfAReportLeavesTheEarlierOne) {
+    std::string dir = folder_with_earlier_reports(big_log(400000));
+    std::string script = "cd '" + dir +
+                         "' && { bin/veb log >/dev/null 2>&1 & pid=$!; "
+                         "while ! ls | grep -q '\\.new$'; do kill -0 $pid 2>/dev/null || break; done; "
+                         "kill -TERM $pid; wait $pid; echo $? > status; }";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    std::string status = read_file(dir + "/status");
+    unlink((dir + "/status").c_str());
+    if (status == "0\n") GTEST_SKIP() << "the run ended before the signal came";
+    EXPECT_EQ(status, "143\n");  // 128 + SIGTERM: died by it
+    EXPECT_EQ(read_file(dir + "/LOG.ALD"), Earlier);
+    std::set<std::string> expected = {"bin", "log.txt"};
+    for (const std::string& ext : report_extensions()) expected.insert("LOG" + ext);
+    EXPECT_EQ(names_in(dir), expected);
 }
 
 /* ==== hostile input ==== */

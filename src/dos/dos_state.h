@@ -26,6 +26,10 @@ struct DosState {
     TextOut* open_out;                 // the report being written, flushed at a fatal exit
     bool input_known;                  // the log's identity, so that no report replaces it
     HostFileId input_id;
+    // The report being written goes to a new file beside its name, which replaces the name
+    // when the report is whole and closed. A signal handler reads report_new.
+    char report_new[NameBuffer + 32];  // the new file; "" when none is open (stdout, in place)
+    char report_path[NameBuffer];      // the report's own name, as the host reaches it
     std::uint64_t writes;  // of reports and standard output, counted for dos_fail_write_at
 
     /* the heap */

@@ -16,6 +16,26 @@ int host_close(int fd);
 std::ptrdiff_t host_read(int fd, void* buf, std::size_t n);
 std::ptrdiff_t host_write(int fd, const void* buf, std::size_t n);
 
+/// A report is written to a new file beside its name and put in its place when whole.
+/// How the name is written to: 1, a new file beside it (the name is free or a regular
+/// file, or a link to one or to nothing, which is replaced, not followed); 0, in place (a
+/// device, a FIFO, a folder, or a link to one, as any program opens them); -1 with errno
+/// set when an existing report may not be written (EACCES), as creating it would have said.
+int host_report_kind(const char* path);
+/// Creates a new file for the report `path` in its folder, exclusively, under a name of
+/// its own written to `made` (cap bytes), with the mode a new file gets; -1 with errno.
+int host_create_beside(const char* path, char* made, std::size_t cap);
+/// Puts the file `made` in the place of `path` (whatever was there, a link included,
+/// goes); -1 with errno set.
+int host_replace(const char* made, const char* path);
+/// Removes a file. Safe in a signal handler on POSIX.
+void host_remove(const char* path);
+/// Calls `ending(signal)` when an interrupt, a termination or a hang-up would end the
+/// process (unless the signal was ignored at start): `ending` cleans up and then dies by
+/// the same signal with host_die_by.
+void host_on_ending_signal(void (*ending)(int sig));
+[[noreturn]] void host_die_by(int sig);
+
 /// What tells one file from another, whatever name reaches it: device and inode on POSIX,
 /// volume serial number and file index on Windows.
 struct HostFileId {

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "dos/file_name.h"
 #include "dos/host.h"
@@ -40,6 +42,55 @@ bool host_path_id(const char* path, HostFileId* id) {
     if (stat(path, &st) != 0) return false;
     id_of(st, id);
     return true;
+}
+
+int host_report_kind(const char* path) {
+    struct stat st;
+    if (lstat(path, &st) != 0) return 1;  // a new name
+    bool link = S_ISLNK(st.st_mode);
+    if (link && stat(path, &st) != 0) return 1;  // a dangling link: replaced, its target never made
+    if (!S_ISREG(st.st_mode)) return 0;          // /dev/null, /dev/full, a FIFO, a folder, or a link to one
+    if (link) return 1;                          // a link to a file: replaced, the file left alone
+    return access(path, W_OK) == 0 ? 1 : -1;
+}
+
+int host_create_beside(const char* path, char* made, std::size_t cap) {
+    static_assert(sizeof(long) >= 4);
+    for (unsigned tries = 0; tries < 100; ++tries) {
+        int n = std::snprintf(made, cap, "%s.%ld-%u.new", path, long(getpid()), tries);
+        if (n < 0 || std::size_t(n) >= cap) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        int fd = open(made, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+int host_replace(const char* made, const char* path) { return rename(made, path); }
+
+void host_remove(const char* path) { unlink(path); }
+
+static void (*on_ending)(int sig);
+static void ending_signal(int sig) { on_ending(sig); }
+
+void host_on_ending_signal(void (*ending)(int sig)) {
+    on_ending = ending;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction was;
+        if (sigaction(sig, nullptr, &was) != 0 || was.sa_handler == SIG_IGN) continue;  // as the caller chose
+        struct sigaction act {};
+        act.sa_handler = ending_signal;
+        sigemptyset(&act.sa_mask);
+        sigaction(sig, &act, nullptr);
+    }
+}
+
+void host_die_by(int sig) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    _exit(128 + sig);  // reached only if the signal is held back
 }
 
 bool host_is_regular(int fd) {

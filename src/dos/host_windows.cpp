@@ -9,8 +9,11 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "dos/file_name.h"
 #include "dos/host.h"
@@ -48,6 +51,53 @@ bool host_path_id(const char* path, HostFileId* id) {
     bool known = id_of_handle(h, id);
     CloseHandle(h);
     return known;
+}
+
+int host_report_kind(const char* path) {
+    DWORD a = GetFileAttributesA(path);
+    if (a == INVALID_FILE_ATTRIBUTES) return 1;     // a new name
+    if (a & FILE_ATTRIBUTE_DIRECTORY) return 0;     // opened in place: it fails as it always did
+    if (a & FILE_ATTRIBUTE_READONLY) {
+        errno = EACCES;
+        return -1;
+    }
+    return 1;
+}
+
+int host_create_beside(const char* path, char* made, std::size_t cap) {
+    for (unsigned tries = 0; tries < 100; ++tries) {
+        int n = std::snprintf(made, cap, "%s.%lu-%u.new", path, static_cast<unsigned long>(GetCurrentProcessId()),
+                              tries);
+        if (n < 0 || std::size_t(n) >= cap) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        int fd = _open(made, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+int host_replace(const char* made, const char* path) {
+    if (MoveFileExA(made, path, MOVEFILE_REPLACE_EXISTING)) return 0;
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return -1;
+}
+
+void host_remove(const char* path) { _unlink(path); }
+
+static void (*on_ending)(int sig);
+static void ending_signal(int sig) { on_ending(sig); }
+
+void host_on_ending_signal(void (*ending)(int sig)) {
+    on_ending = ending;
+    for (int sig : {SIGINT, SIGTERM}) std::signal(sig, ending_signal);
+}
+
+void host_die_by(int sig) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    std::_Exit(128 + sig);
 }
 
 bool host_is_regular(int fd) {

@@ -203,9 +203,49 @@ TextOut* text_create(const char* name, const char* typed) {
         errno = EEXIST;  // the report would replace the log being read
         return nullptr;
     }
-    int fd = host_create(path);
+    // Whole or absent: the report goes to a new file that takes the name's place when it
+    // is complete and closed (out_close); a failure or a signal removes it, and an earlier
+    // report stays. A device, a FIFO or a folder is opened in place, as ever.
+    int kind = host_report_kind(path);
+    if (kind < 0) return nullptr;
+    int fd = -1;
+    if (kind == 0) {
+        fd = host_create(path);
+    } else {
+        std::memcpy(dos.report_path, path, std::strlen(path) + 1);
+        fd = host_create_beside(path, dos.report_new, sizeof dos.report_new);
+        if (fd < 0) dos.report_new[0] = '\0';
+    }
     if (fd < 0) return nullptr;
     return start_output(fd, name);
+}
+
+// The new file of a report that will not be whole goes; the name keeps what it had.
+static void discard_new_report() {
+    if (dos.report_new[0] == '\0') return;
+    host_remove(dos.report_new);
+    dos.report_new[0] = '\0';
+}
+
+// Puts a closed report's new file in its name's place, the log being read never replaced
+// (checked again now: the name may have come to reach it since the report was opened).
+static bool replace_report() {
+    if (dos.report_new[0] == '\0') return true;
+    HostFileId there;
+    if (dos.input_known && host_path_id(dos.report_path, &there) && there.volume == dos.input_id.volume &&
+        there.file == dos.input_id.file) {
+        discard_new_report();
+        errno = EEXIST;
+        return false;
+    }
+    if (host_replace(dos.report_new, dos.report_path) != 0) {
+        int err = errno;
+        discard_new_report();
+        errno = err;
+        return false;
+    }
+    dos.report_new[0] = '\0';
+    return true;
 }
 
 TextOut* text_stdout() {
@@ -317,7 +357,13 @@ bool out_close(TextOut* out) {
         int fd = out->fd;
         out->fd = -1;
         dos.open_out = nullptr;
-        if (host_close(fd) != 0) return false;
+        if (host_close(fd) != 0) {
+            int err = errno;
+            discard_new_report();
+            errno = err;
+            return false;
+        }
+        return replace_report();
     }
     return true;
 }
@@ -328,9 +374,12 @@ void (*dos_exit_hook)(int status);
 
 void dos_exit(int status) {
     if (dos.open_out != nullptr && dos.open_out->fd >= 0) {
-        (void)drain(dos.open_out);  // keep what was written; the run ends with its own message
-        if (dos_exit_hook != nullptr && dos.open_out->fd != StdOut) host_close(dos.open_out->fd);
+        bool in_place = dos.report_new[0] == '\0';
+        if (in_place) (void)drain(dos.open_out);  // standard output, a device: keep what was written
+        if (dos.open_out->fd != StdOut && (dos_exit_hook != nullptr || !in_place)) host_close(dos.open_out->fd);
+        dos.open_out->fd = -1;
     }
+    discard_new_report();  // a report cut short is never left: the earlier one stays
     if (dos.in_stream.fd > StdIn && dos_exit_hook != nullptr) host_close(dos.in_stream.fd);
     std::fflush(stderr);
     if (dos_exit_hook != nullptr) dos_exit_hook(status & 0xFF);
@@ -339,8 +388,15 @@ void dos_exit(int status) {
 
 bool dos_stdin_is_terminal() { return host_is_terminal(StdIn); }
 
+// A signal that ends the run takes the new file of the report being written with it.
+static void end_by_signal(int sig) {
+    if (dos.report_new[0] != '\0') host_remove(dos.report_new);
+    host_die_by(sig);
+}
+
 void dos_start() {
     unsigned closed = host_start();
+    host_on_ending_signal(end_by_signal);
     dos.stdin_closed = (closed & 1u << StdIn) != 0;
     dos.stdout_closed = (closed & 1u << StdOut) != 0;
 }
