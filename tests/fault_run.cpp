@@ -5,8 +5,10 @@
 // output failing as on a full disk (write), or the log cut to half of what has
 // been read of it, as another program might cut it, after its N-th read
 // (shrink). Built for the tests only.
+#ifndef _WIN32
 #include <limits.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "index/station_index.h"
 #include "run/run.h"
 
+#ifndef _WIN32  // the Windows build injects heap and write faults only
 static std::uint64_t shrink_at, reads, bytes_read;
 
 static std::ptrdiff_t shrinking_read(int fd, void* buf, std::size_t n) {
@@ -30,6 +33,7 @@ static std::ptrdiff_t shrinking_read(int fd, void* buf, std::size_t n) {
     }
     return got;
 }
+#endif
 
 int main(int argc, char** argv) {
     const char* mode = argc > 3 ? argv[1] : "";
@@ -39,9 +43,11 @@ int main(int argc, char** argv) {
         if (mode[0] == 's') index_limits = {64, 16, 2, 3, 16, 2};
     } else if (std::strcmp(mode, "write") == 0) {
         dos_fail_write_at = n;
+#ifndef _WIN32
     } else if (std::strcmp(mode, "shrink") == 0) {
         shrink_at = n;
         dos_read = shrinking_read;
+#endif
     } else {
         std::fputs("usage: fault_run heap|small-heap|write|shrink N PROGRAM-PATH [ARG...]\n", stderr);
         return 2;
