@@ -30,7 +30,7 @@ struct DosState {
     // when the report is whole and closed. A signal handler reads report_new.
     char report_new[NameBuffer + 32];  // the new file; "" when none is open (stdout, in place)
     char report_path[NameBuffer];      // the report's own name, as the host reaches it
-    std::uint64_t writes;  // of reports and standard output, counted for dos_fail_write_at
+    std::uint64_t writes;              // of reports and standard output, counted for dos_fail_write_at
 
     /* the heap */
     std::uint64_t heap_requests;  // counted for dos_refuse_heap_at

@@ -10,8 +10,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -55,8 +55,8 @@ bool host_path_id(const char* path, HostFileId* id) {
 
 int host_report_kind(const char* path) {
     DWORD a = GetFileAttributesA(path);
-    if (a == INVALID_FILE_ATTRIBUTES) return 1;     // a new name
-    if (a & FILE_ATTRIBUTE_DIRECTORY) return 0;     // opened in place: it fails as it always did
+    if (a == INVALID_FILE_ATTRIBUTES) return 1;  // a new name
+    if (a & FILE_ATTRIBUTE_DIRECTORY) return 0;  // opened in place: it fails as it always did
     if (a & FILE_ATTRIBUTE_READONLY) {
         errno = EACCES;
         return -1;
@@ -66,8 +66,8 @@ int host_report_kind(const char* path) {
 
 int host_create_beside(const char* path, char* made, std::size_t cap) {
     for (unsigned tries = 0; tries < 100; ++tries) {
-        int n = std::snprintf(made, cap, "%s.%lu-%u.new", path, static_cast<unsigned long>(GetCurrentProcessId()),
-                              tries);
+        int n = std::snprintf(made, cap, "%s.%lu-%u.new", path,
+                              static_cast<unsigned long>(GetCurrentProcessId()), tries);
         if (n < 0 || std::size_t(n) >= cap) {
             errno = ENAMETOOLONG;
             return -1;

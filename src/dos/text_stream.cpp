@@ -376,7 +376,8 @@ void dos_exit(int status) {
     if (dos.open_out != nullptr && dos.open_out->fd >= 0) {
         bool in_place = dos.report_new[0] == '\0';
         if (in_place) (void)drain(dos.open_out);  // standard output, a device: keep what was written
-        if (dos.open_out->fd != StdOut && (dos_exit_hook != nullptr || !in_place)) host_close(dos.open_out->fd);
+        if (dos.open_out->fd != StdOut && (dos_exit_hook != nullptr || !in_place))
+            host_close(dos.open_out->fd);
         dos.open_out->fd = -1;
     }
     discard_new_report();  // a report cut short is never left: the earlier one stays
