@@ -64,6 +64,8 @@ int host_report_kind(const char* path) {
     return 1;
 }
 
+// The new file is opened sharing deletion, so that an ending signal, which Windows
+// delivers on a thread of its own while the file is open, can still remove it.
 int host_create_beside(const char* path, char* made, std::size_t cap) {
     for (unsigned tries = 0; tries < 100; ++tries) {
         int n = std::snprintf(made, cap, "%s.%lu-%u.new", path,
@@ -72,9 +74,19 @@ int host_create_beside(const char* path, char* made, std::size_t cap) {
             errno = ENAMETOOLONG;
             return -1;
         }
-        int fd = _open(made, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        HANDLE h = CreateFileA(made, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            DWORD e = GetLastError();
+            if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) continue;
+            errno = e == ERROR_ACCESS_DENIED ? EACCES : e == ERROR_PATH_NOT_FOUND ? ENOENT : EIO;
+            return -1;
+        }
+        int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+        if (fd < 0) CloseHandle(h);
+        return fd;
     }
+    errno = EEXIST;
     return -1;
 }
 
@@ -89,9 +101,17 @@ void host_remove(const char* path) { _unlink(path); }
 static void (*on_ending)(int sig);
 static void ending_signal(int sig) { on_ending(sig); }
 
+// The console's close, a log-off or a shutdown ends the process as Ctrl-C does.
+static BOOL WINAPI console_ending(DWORD event) {
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        on_ending(SIGTERM);
+    return FALSE;  // Ctrl-C and Ctrl-Break reach ending_signal through the C library
+}
+
 void host_on_ending_signal(void (*ending)(int sig)) {
     on_ending = ending;
-    for (int sig : {SIGINT, SIGTERM}) std::signal(sig, ending_signal);
+    for (int sig : {SIGINT, SIGTERM, SIGBREAK}) std::signal(sig, ending_signal);
+    SetConsoleCtrlHandler(console_ending, TRUE);
 }
 
 void host_die_by(int sig) {
