@@ -190,6 +190,13 @@ static TextOut* start_output(int fd, const char* name) {
     return &dos.out_stream;
 }
 
+// Whether a report's path reaches the log being read, whatever its name's case or links.
+static bool reaches_the_log(const char* path) {
+    HostFileId there;
+    return dos.input_known && host_path_id(path, &there) && there.volume == dos.input_id.volume &&
+           there.file == dos.input_id.file;
+}
+
 TextOut* text_create(const char* name, const char* typed) {
     char path[NameBuffer];
     if (!dos_resolve(name, typed, true, path, sizeof path)) {
@@ -197,9 +204,7 @@ TextOut* text_create(const char* name, const char* typed) {
         return nullptr;
     }
     std::fflush(stderr);  // what was said of the last report comes before this one's open
-    HostFileId there;
-    if (dos.input_known && host_path_id(path, &there) && there.volume == dos.input_id.volume &&
-        there.file == dos.input_id.file) {
+    if (reaches_the_log(path)) {
         errno = EEXIST;  // the report would replace the log being read
         return nullptr;
     }
@@ -221,27 +226,26 @@ TextOut* text_create(const char* name, const char* typed) {
 }
 
 // The new file of a report that will not be whole goes; the name keeps what it had.
+// errno stays as the failure left it.
 static void discard_new_report() {
     if (dos.report_new[0] == '\0') return;
+    int err = errno;
     host_remove(dos.report_new);
     dos.report_new[0] = '\0';
+    errno = err;
 }
 
 // Puts a closed report's new file in its name's place, the log being read never replaced
 // (checked again now: the name may have come to reach it since the report was opened).
 static bool replace_report() {
     if (dos.report_new[0] == '\0') return true;
-    HostFileId there;
-    if (dos.input_known && host_path_id(dos.report_path, &there) && there.volume == dos.input_id.volume &&
-        there.file == dos.input_id.file) {
-        discard_new_report();
+    if (reaches_the_log(dos.report_path)) {
         errno = EEXIST;
+        discard_new_report();
         return false;
     }
     if (host_replace(dos.report_new, dos.report_path) != 0) {
-        int err = errno;
         discard_new_report();
-        errno = err;
         return false;
     }
     dos.report_new[0] = '\0';
@@ -358,9 +362,7 @@ bool out_close(TextOut* out) {
         out->fd = -1;
         dos.open_out = nullptr;
         if (host_close(fd) != 0) {
-            int err = errno;
             discard_new_report();
-            errno = err;
             return false;
         }
         return replace_report();

@@ -58,7 +58,7 @@ struct OrderState {
     IndexNode** top_last;        // and, for the buckets too large for the room, their tails
     std::uint32_t* top_count;    // and their sizes
     Sorting* group_room;         // room for group_room_size entries
-    Reading* reading;            // one a bucket of a group
+    Reading* reading;            // one a bucket of a group, group_room_size at most
     std::uint32_t group_room_size;
     RunText* run_texts;  // a run of look-alike callsigns: room for run_room and as many again
     std::size_t run_room;

@@ -134,7 +134,6 @@ struct Reading {  // a bucket's chain read into its part of the room
     IndexNode* at;
     Sorting* to;
 };
-// reading: group_room_size at most
 // Once a group is read, its reading room is free: the radix sort of the group takes it as
 // its second room.
 static_assert(sizeof(Reading) >= sizeof(Sorting) && alignof(Reading) >= alignof(Sorting));

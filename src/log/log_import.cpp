@@ -524,8 +524,6 @@ static int take_contact_line(ImportState* st, std::uint64_t number, const char* 
 
 /* ==== Cabrillo ==== */
 
-static constexpr std::size_t CabrilloFieldMax = LineFieldMax;
-
 // The band of a QSO: line's frequency field: kHz, or a word for the bands above 30 MHz.
 static int cabrillo_band(const Field& f, Text* why) {
     if (int b = cabrillo_band_word(f.s, f.n)) return b;
@@ -573,14 +571,14 @@ static bool cabrillo_contact(const ImportState* st, const Field* f, std::size_t 
         *why = Text::NoCall;
         return false;
     }
-    if (3 + which >= CabrilloFieldMax) {
+    if (3 + which >= LineFieldMax) {
         *why = Text::LongLine;
         return false;
     }
     const Field& date = f[2];
     const Field& time = f[3];
     const Field& call = f[3 + which];
-    if (date.n != 10 || date.s[4] != '-' || !dashed_date(date)) {
+    if (!dashed_date(date) || date.s[4] != '-') {  // Cabrillo's dates have dashes
         *why = Text::BadDate;
         return false;
     }
@@ -596,7 +594,7 @@ static bool cabrillo_contact(const ImportState* st, const Field* f, std::size_t 
     add_extra(c, f[1]);
     // The exchanges: what was sent after the sent callsign, what was received after the
     // worked one, without the transmitter number that an odd count tells of.
-    std::size_t last = std::min(count, CabrilloFieldMax);
+    std::size_t last = std::min(count, LineFieldMax);
     if (st->call_field == 0 && n % 2 == 1) --last;
     for (std::size_t i = 5; i < 3 + which; ++i) add_extra(c, f[i]);
     for (std::size_t i = 4 + which; i < last; ++i) add_extra(c, f[i]);
@@ -714,15 +712,13 @@ static int jarl_band(Field f, Text* why) {
     return b;
 }
 
-static constexpr std::size_t JarlFieldMax = LineFieldMax;
-
 // The fields of a contact by their columns. The columns before the exchanges take a field
 // each from the start; the exchanges, sent and received alike in length, take what the
 // columns after them leave, and those columns follow. A field too many (a transmitter
 // number, a remark) comes after the last column that a contact needs and is passed over.
 static bool jarl_contact(const ImportState* st, const Field* f, std::size_t count, Contact* c, Text* why) {
     const JarlLayout& l = st->layout;
-    count = std::min(count, JarlFieldMax);
+    count = std::min(count, LineFieldMax);
     std::size_t exchanges = 0;
     if (l.exchanges && count > std::size_t(l.lead) + l.needed_after) {
         exchanges = count - l.lead - l.needed_after;
@@ -741,7 +737,6 @@ static bool jarl_contact(const ImportState* st, const Field* f, std::size_t coun
     Field date = field_of(JarlRole::Date), time = field_of(JarlRole::Time), band = field_of(JarlRole::Band);
     Field mode = field_of(JarlRole::Mode), call = field_of(JarlRole::Call),
           points = field_of(JarlRole::Points);
-    std::size_t lead = l.lead;
     if (call.n == 0 || band.n == 0 || time.n == 0) {
         *why = Text::FewFields;
         return false;
@@ -770,7 +765,7 @@ static bool jarl_contact(const ImportState* st, const Field* f, std::size_t coun
         c->points = digits_value(points.s, points.n);
     if (st->with_station) add_extra(c, station_field(st));
     add_extra(c, mode);
-    for (std::size_t i = lead; i < lead + exchanges && i < count; ++i) add_extra(c, f[i]);
+    for (std::size_t i = l.lead; i < l.lead + exchanges && i < count; ++i) add_extra(c, f[i]);
     return true;
 }
 

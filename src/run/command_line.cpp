@@ -138,11 +138,27 @@ static void take_file_name(const char* arg) {
     }
 }
 
-int call_field_number(const char* s) {
+// N of --call-field: a field number from 1 to 999; 0 when it is none.
+static int call_field_number(const char* s) {
     int n = 0;
     for (const char* p = s; *p != '\0'; ++p)
         if (*p < '0' || *p > '9' || (n = n * 10 + (*p - '0')) > 999) return 0;
     return n;
+}
+
+int read_call_field(int argc, char** argv, int* i, int* field) {
+    const char* arg = argv[*i];
+    const char* number = nullptr;
+    if (std::strcmp(arg, "--call-field") == 0) {
+        if (++*i == argc) return -1;
+        number = argv[*i];
+    } else if (std::strncmp(arg, "--call-field=", 13) == 0) {
+        number = arg + 13;
+    } else {
+        return 0;
+    }
+    *field = call_field_number(number);
+    return *field == 0 ? -1 : 1;
 }
 
 void parse_command_line(int argc, char** argv) {
@@ -161,11 +177,10 @@ void parse_command_line(int argc, char** argv) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0) print_help(Text::Usage, Text::Help);
         if (std::strcmp(arg, "--version") == 0) print_version();
-        if (std::strcmp(arg, "--call-field") == 0) {
-            if (++i == argc || (run.call_field = std::int16_t(call_field_number(argv[i]))) == 0)
-                print_usage();
-        } else if (std::strncmp(arg, "--call-field=", 13) == 0) {
-            if ((run.call_field = std::int16_t(call_field_number(arg + 13))) == 0) print_usage();
+        int field = 0;
+        if (int got = read_call_field(argc, argv, &i, &field); got != 0) {
+            if (got < 0) print_usage();
+            run.call_field = std::int16_t(field);
         } else if (is_option(arg)) {
             if (!apply_option(arg + 1, &mode)) print_usage();
         } else if (run.base_name[0] == '\0') {

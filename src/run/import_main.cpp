@@ -37,10 +37,8 @@ static void read_arguments(ImportRun* r, int argc, char** argv) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0) print_help(Text::ImportUsage, Text::ImportHelp);
         if (std::strcmp(arg, "--version") == 0) print_version();
-        if (std::strcmp(arg, "--call-field") == 0) {
-            if (++i == argc || (r->call_field = call_field_number(argv[i])) == 0) import_usage();
-        } else if (std::strncmp(arg, "--call-field=", 13) == 0) {
-            if ((r->call_field = call_field_number(arg + 13)) == 0) import_usage();
+        if (int got = read_call_field(argc, argv, &i, &r->call_field); got != 0) {
+            if (got < 0) import_usage();
         } else if (std::strcmp(arg, "--station") == 0) {
             r->with_station = true;
         } else if (!is_file_argument(arg)) {
