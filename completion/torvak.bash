@@ -3,7 +3,7 @@
 _torvak() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local words="TORVAK MESKAR VEB FENRO STDOUT NOLAST NOBAND CALLORDER CALLRIGHT MODES PORTABLE
-        BODYLINE REMARK ZEROPOINT NOASCII JAJHJR NOWARN OLDHEADER OLDINDEX MULTIQSO NOEMS EMSDEBUG UTF8"
+        BODYLINE REMARK ZEROPOINT NOASCII JAJHJR NOWARN OLDHEADER OLDINDEX MULTIQSO NOEMS EMSDEBUG UTF8 HTML"
     if [[ ${COMP_WORDS[0]##*/} == torvak-import ]]; then
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W "--call-field --station --help --version" -- "$cur"))

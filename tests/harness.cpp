@@ -208,5 +208,5 @@ std::string usage_utf8(const std::string& program) {
                        "その他のオプション:\n"
                        " -STDOUT, -NOLAST, -CALLORDER, -CALLRIGHT, -MODES, -PORTABLE,\n"
                        " -BODYLINE, -REMARK, -ZEROPOINT, -NOASCII, -JAJHJR, -NOWARN,\n"
-                       " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS, -UTF8\n");
+                       " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS, -UTF8, -HTML\n");
 }

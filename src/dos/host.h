@@ -58,6 +58,10 @@ void host_stderr_write(const char* text, std::size_t n);
 /// Standard input and output are put in binary, and a write beyond a file-size limit fails
 /// (EFBIG) rather than ending the process.
 unsigned host_start();
+/// The UTF-8 of one Shift-JIS double-byte character of code page 932 (`lead` 0x81-0x9F or
+/// 0xE0-0xFC, then `trail`), written to `out` (room for 4 bytes): its length, or 0 when
+/// the two bytes are no character there.
+std::size_t host_sjis_pair(unsigned char lead, unsigned char trail, char* out);
 /// True when the terminal speaks UTF-8: the character set of the locale the environment
 /// names (POSIX), or the console's output code page 65001 (Windows).
 bool host_terminal_utf8();

@@ -4,6 +4,7 @@
 // saved as log.txt must still be found.
 #include <dirent.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -208,4 +209,18 @@ bool dos_resolve(const char* spelled, const char* typed, bool last_as_spelled, c
         start = end + 1;
     }
     return true;
+}
+
+std::size_t host_sjis_pair(unsigned char lead, unsigned char trail, char* out) {
+    static iconv_t from_932 = iconv_open("UTF-8", "CP932");
+    if (from_932 == iconv_t(-1)) return 0;
+    char in[2] = {char(lead), char(trail)};
+    char* from = in;
+    char* to = out;
+    std::size_t left = 2, room = 4;
+    if (iconv(from_932, &from, &left, &to, &room) == std::size_t(-1) || left != 0) {
+        iconv(from_932, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+        return 0;
+    }
+    return std::size_t(to - out);
 }

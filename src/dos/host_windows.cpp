@@ -167,3 +167,12 @@ bool dos_resolve(const char* spelled, const char*, bool, char* out, std::size_t 
     std::memcpy(out, spelled, len + 1);
     return true;
 }
+
+std::size_t host_sjis_pair(unsigned char lead, unsigned char trail, char* out) {
+    char in[2] = {char(lead), char(trail)};
+    wchar_t wide[2];
+    int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, in, 2, wide, 2);
+    if (n != 1) return 0;
+    int k = WideCharToMultiByte(CP_UTF8, 0, wide, 1, out, 4, nullptr, nullptr);
+    return k > 0 ? std::size_t(k) : 0;
+}

@@ -414,3 +414,7 @@ void dos_stderr_turn() {
 bool dos_terminal_utf8() { return host_terminal_utf8(); }
 
 void dos_stderr_write(const char* text, std::size_t n) { host_stderr_write(text, n); }
+
+std::size_t dos_sjis_pair(unsigned char lead, unsigned char trail, char* out) {
+    return host_sjis_pair(lead, trail, out);
+}

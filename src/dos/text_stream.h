@@ -93,6 +93,10 @@ extern void (*dos_exit_hook)(int status);
 /// written to it, as the standard library's exit processing would leave it.
 [[noreturn]] void dos_exit(int status);
 
+/// The UTF-8 of a Shift-JIS double-byte character (code page 932) in `out` (room for 4
+/// bytes): its length, or 0 when `lead` and `trail` are no character.
+std::size_t dos_sjis_pair(unsigned char lead, unsigned char trail, char* out);
+
 /// True when standard input is an interactive device.
 bool dos_stdin_is_terminal();
 /// Called first: each of descriptors 0, 1 and 2 that is closed is opened on /dev/null, so

@@ -71,8 +71,9 @@ struct OrderState {
 };
 
 struct IndexState {
-    StationIndex roots;    // the trees, as the reports and the test programs read them
-    WalkReads walk_reads;  // what the report walking the index reads of each entry (it sets this)
+    StationIndex roots;             // the trees, as the reports and the test programs read them
+    WalkReads walk_reads;           // what the report walking the index reads of each entry (it sets this)
+    std::uint32_t repeats_of_last;  // entries the last filed one repeats, when warnings are on
     IndexNode* tails[BandCount][SlotCount];  // last entry filed in each tree
     TreeStats stats[BandCount][SlotCount];
     NodeBlocks blocks[BandCount][SlotCount];

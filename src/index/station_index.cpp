@@ -106,7 +106,9 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
         __builtin_prefetch(node + 2, 1);
     if (warnings_on() && key != 0) {  // two remark lines never warn
         std::uint32_t entry = index_state.stats[band][slot].count - 1;
-        if (std::uint32_t k = count_repeats(tree_number(band, slot), entry, node); k > 0) {
+        std::uint32_t k = count_repeats(tree_number(band, slot), entry, node);
+        index_state.repeats_of_last = k;
+        if (k > 0) {
             KeyRoom room;
             std::size_t n = 0;
             const char* call = key_text(key, &room, &n);

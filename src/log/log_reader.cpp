@@ -14,6 +14,7 @@
 
 #include "dos/file_name.h"
 #include "dos/text_stream.h"
+#include "index/index_state.h"
 #include "index/repeat_table.h"
 #include "index/station_index.h"
 #include "log/log_import.h"
@@ -36,7 +37,28 @@ struct ReaderState {
     std::uint32_t filed_count;  // for the progress marks; never wraps
     int remark_slot;            // letter group for remark lines: the last data line's
     const ImportState* import;  // the conversion of a Cabrillo, ADIF or JARL log; else null
+    std::uint64_t line;         // the number of the fixed-column line being read
 };
+
+LogState log_state;
+
+void note_repeated_contact(TextRef call, int band, std::uint64_t line, std::uint32_t time,
+                           std::uint32_t order) {
+    auto* r = static_cast<RepeatedContact*>(pool_alloc(sizeof(RepeatedContact)));
+    if (r == nullptr) fail_memory();
+    *r = RepeatedContact{nullptr, call, line, time, order, std::int8_t(band)};
+    if (log_state.last == nullptr)
+        log_state.repeats = r;
+    else
+        log_state.last->next = r;
+    log_state.last = r;
+    ++log_state.repeat_count;
+}
+
+// The line of the log a contact stands on: a converted one's own line in its file.
+static std::uint64_t line_of(const ReaderState* st) {
+    return st->import != nullptr ? st->import->source_line : st->line;
+}
 
 // A line that cannot be filed ends the run; a converted one is shown as the file has it,
 // with its line number, for the user to find it there.
@@ -179,6 +201,12 @@ static std::uintptr_t time_key(const char* line, std::size_t len) {
     return a * 1000000u + b * 10000u + c;
 }
 
+// The date and time of a contact, as its key in time order; a line whose callsign stands
+// at column 0 has none.
+static std::uint32_t contact_time(const ReaderState* st, const char* line, std::size_t len) {
+    return st->call_column == 13 ? std::uint32_t(time_key(line, len)) : NoTime;
+}
+
 // Reads one line's fields and files it, or passes over it.
 static void take_line(ReaderState* st, char* line, std::size_t len) {
     if (st->layout == Layout::Undecided)
@@ -190,6 +218,7 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
     if (line[0] == 'm' || line[0] == ';') {  // a remark line
         if (!has_option(opt::BODYLINE | opt::REMARK | opt::NOBAND)) return;
         value = store_text(line, len);
+        ++log_state.remarks_filed;
     } else {
         if (st->call_column < 0) st->call_column = len > 40 ? 13 : 0;
         if (!has_option(opt::ZEROPOINT) && read_number_field(line, len, col.points) == 0) return;
@@ -238,12 +267,19 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         if (banded) {
             if (band == 0) refuse_line(st, line);
             if (multi) {
-                value = std::uintptr_t(band);
+                value = has_option(opt::HTML)
+                            ? located_band_value(band, contact_time(st, line, len), line_of(st))
+                            : std::uintptr_t(band);
                 band = 0;
             }
         }
     }
     index_ops.insert(band, slot, key, value);
+    if (has_option(opt::HTML) && index_state.repeats_of_last != 0) {  // located on the page
+        note_repeated_contact(key, band, line_of(st), contact_time(st, line, len),
+                              index_state.repeats_of_last + 1);
+        index_state.repeats_of_last = 0;
+    }
     if (run.base_name[0] != '\0' && ++st->filed_count % 20 == 0) std::fputc('o', stderr);
 }
 
@@ -254,7 +290,8 @@ void read_log() {
     const char* name = named ? run.input_name : "stdin";
     if (in == nullptr) fail_file(name);
     if (named) std::fprintf(stderr, "Reading %s\n", run.input_name);
-    ReaderState st = {Layout::Undecided, -1, 0, 1, nullptr};
+    ReaderState st = {Layout::Undecided, -1, 0, 1, nullptr, 1};
+    log_state = LogState{};
     std::uint64_t skipped = 0;  // contacts of a Cabrillo, ADIF or JARL log that gave no line
     bool none = false;          // such a log held no contact at all
     Piece piece;
@@ -263,6 +300,7 @@ void read_log() {
         for (int got; (got = text_read(in, &piece)) != 0;) {
             if (got < 0) fail_file(name);
             take_line(&st, piece.text, piece.len);
+            st.line += piece.newline;  // a piece of a long line is on the same line as the next
         }
     } else {
         ImportState imp;

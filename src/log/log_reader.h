@@ -4,6 +4,50 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "store/text_store.h"
+
+/// A contact with a station that was worked before on the same band, kept for a page
+/// (HTML) that locates every repeat: where it stands in the log and when it was made.
+/// Only repeats are kept, so the memory of a line does not grow.
+struct RepeatedContact {
+    RepeatedContact* next;
+    TextRef call;         // the station, as its key: the text its warning names
+    std::uint64_t line;   // the log's line (a converted log's own, of the contact)
+    std::uint32_t time;   // month × 1000000 + day × 10000 + hhmm, or NoTime
+    std::uint32_t order;  // 1 for the first contact with the station on the band, then 2, ...
+    std::int8_t band;
+};
+inline constexpr std::uint32_t NoTime = 0xFFFFFFFFu;  // a line with no date and time columns
+
+/// The reader's part of the run, for the page: what it learnt beyond the index.
+struct LogState {
+    RepeatedContact* repeats;  // in the order they were found
+    RepeatedContact* last;
+    std::uint32_t repeat_count;
+    std::uint64_t remarks_filed;  // remark lines filed (in band 0), which count no station
+};
+extern LogState log_state;
+
+/// Keeps a repeated contact (pooled; ends the run when the pool refuses).
+void note_repeated_contact(TextRef call, int band, std::uint64_t line, std::uint32_t time,
+                           std::uint32_t order);
+
+/// Under MULTIQSO and HTML an entry's value carries its contact's band, time and line, so
+/// that the multi-band walk can locate a contact repeated on a band: the band in the low
+/// byte as always, the time in the next 24 bits, the line above.
+inline std::uintptr_t located_band_value(int band, std::uint32_t time, std::uint64_t line) {
+    static_assert(sizeof(std::uintptr_t) == 8, "a value holds a band, a time and a line");
+    std::uint64_t t = time < 0xFFFFFFu ? time : 0xFFFFFFu;
+    std::uint64_t l = line <= 0xFFFFFFFFu ? line : 0;
+    return std::uintptr_t(std::uint64_t(band) | t << 8 | l << 32);
+}
+inline int value_band(std::uintptr_t v) { return int(v & 0xFF); }
+inline std::uint32_t value_time(std::uintptr_t v) {
+    std::uint32_t t = std::uint32_t(v >> 8) & 0xFFFFFFu;
+    return t == 0xFFFFFFu ? NoTime : t;
+}
+inline std::uint64_t value_line(std::uintptr_t v) { return std::uint64_t(v) >> 32; }
+
 /// Reads the whole log (the named file, or standard input when none is named) once and
 /// files every line that the run's options select in the station index.
 void read_log();

@@ -10,6 +10,8 @@
 
 #include "index/index_state.h"
 #include "index/station_index.h"
+#include "log/log_reader.h"
+#include "report/page.h"
 #include "report/sheet.h"
 #include "run/messages.h"
 #include "run/run_state.h"
@@ -29,38 +31,61 @@ static void print_entry(const IndexNode* node, void* context) {
     const char* text = fetch_text(node->value, &len);
     TextOut* out = sheet->out;
     if (has_option(opt::BODYLINE)) {
-        put_line(out, text, len);
+        if (!sheet->html) {
+            put_line(out, text, len);
+        } else {  // a row of the sorted log's table
+            put_text(out, node->key != 0 ? "<tr><td>" : "<tr class=\"remark\"><td>");
+            put_html_text(out, text, len);
+            put_text(out, "</td></tr>\n");
+        }
     } else {
         char index[8];
         const char* margin = "    ";
         std::size_t k = 4;
         if (sheet->group_count == 0 && !has_option(opt::NOLAST)) {
             if (has_option(opt::OLDINDEX)) {  // the full-width capital, then ": "; two columns wide
-                k = fullwidth_letter(index, sheet->letter, has_option(opt::UTF8));
+                k = fullwidth_letter(index, sheet->letter, has_option(opt::UTF8) || sheet->html);
                 index[k++] = ':';
                 index[k++] = ' ';
             } else {
                 std::snprintf(index, sizeof index, "[%c] ", char(64 + sheet->letter));
             }
             margin = index;
+            if (sheet->html && !sheet->anchored) {  // the letter bar's link lands here
+                char id[32];
+                letter_group_id(id, sizeof id, sheet->band, sheet->letter);
+                put_text(out, "<span id=\"");
+                put_text(out, id);
+                put_text(out, "\"></span>");
+                sheet->anchored = true;
+            }
         }
-        put_cell(out, sheet->group_count, std::uint32_t(run.per_line), run.cell_width, margin, k, text, len,
-                 &sheet->pad);
+        put_cell(sheet, sheet->group_count, std::uint32_t(run.per_line), run.cell_width, margin, k, text,
+                 len);
     }
     if (node->key != 0) ++sheet->group_count;
 }
 
 /* ==== one band ==== */
 
-static void write_heading(TextOut* out, int band, const char* file_name) {
+// A text of the heading or the footing; on the page its "<" and ">" as entities.
+static void put_sheet_text(const Sheet* sheet, const char* text) {
+    if (sheet->html)
+        put_html_text(sheet->out, text, std::strlen(text));
+    else
+        put_text(sheet->out, text);
+}
+
+static void write_heading(const Sheet* sheet, int band, const char* file_name) {
+    TextOut* out = sheet->out;
     std::int64_t n = run.per_line, l = run.cell_width;
     if (has_option(opt::OLDHEADER)) {
         put_spaces(out, dupe_indent(n));
-        put_text(out, ">>>>>>  DupeCheckSheet  File :");
+        put_sheet_text(sheet, ">>>>>>  DupeCheckSheet  File :");
         std::size_t k = std::strlen(file_name);
         if (k < 13) put_spaces(out, std::int64_t(13 - k));
-        put_text(out, file_name);
-        put_text(out, "  <<<<<<\n\n\n");
+        put_sheet_text(sheet, file_name);
+        put_sheet_text(sheet, "  <<<<<<\n\n\n");
     } else if (band == 0) {
         put_spaces(out, grid_half(l, n) - 12);
         put_text(out, "---  Check List  ---\n\n");
@@ -72,13 +97,14 @@ static void write_heading(TextOut* out, int band, const char* file_name) {
     }
 }
 
-static void write_footing(TextOut* out, std::uint32_t total) {
+static void write_footing(const Sheet* sheet, std::uint32_t total) {
+    TextOut* out = sheet->out;
     std::int64_t n = run.per_line, l = run.cell_width;
     if (has_option(opt::OLDHEADER)) {
         put_spaces(out, dupe_indent(n + 1));
-        put_text(out, ">>>>>>      Stations  =");
+        put_sheet_text(sheet, ">>>>>>      Stations  =");
         put_number(out, total, 6);
-        put_text(out, "      <<<<<<\n");
+        put_sheet_text(sheet, "      <<<<<<\n");
     } else {
         put_spaces(out, grid_half(l, n) - 13);
         put_text(out, "---  Stations: ");
@@ -87,12 +113,68 @@ static void write_footing(TextOut* out, std::uint32_t total) {
     }
 }
 
+// A band's section of the page, up to its sheet: its title, the letter bar, and the start
+// of the sheet's text (or of the sorted log's table).
+static void open_band_section(const Sheet* sheet, int band) {
+    TextOut* out = sheet->out;
+    char id[32], title[32];
+    band_section_id(id, sizeof id, band);
+    band_title(title, sizeof title, band);
+    put_text(out, "<section class=\"part band\" id=\"");
+    put_text(out, id);
+    put_text(out, "\">\n<h2>");
+    put_text(out, title);
+    put_text(out, "</h2>\n");
+    if (!has_option(opt::NOLAST)) {
+        put_text(out, "<p class=\"letters\">");
+        for (int slot = 1; slot < SlotCount; ++slot) {
+            if (index_state.roots[band][slot] == nullptr) continue;
+            char group[32], letter[2] = {char(64 + slot), '\0'};
+            letter_group_id(group, sizeof group, band, slot);
+            put_text(out, "<a href=\"#");
+            put_text(out, group);
+            put_text(out, "\">");
+            put_text(out, letter);
+            put_text(out, "</a>");
+        }
+        put_text(out, "</p>\n");
+    }
+    // The newline after <pre> is the parser's, not the sheet's.
+    put_text(out, has_option(opt::BODYLINE) ? "<table class=\"log\">\n<tbody>\n" : "<pre class=\"sheet\">\n");
+}
+
+static void close_band_section(Sheet* sheet, int band, std::uint32_t total) {
+    TextOut* out = sheet->out;
+    if (has_option(opt::BODYLINE)) {
+        put_text(out, "</tbody>\n</table>\n<p class=\"count\">Contacts: ");
+        put_number(out, total, 0);
+        put_text(out, "</p>\n");
+    } else {
+        put_text(out, "</pre>\n");
+    }
+    put_band_repeats(sheet, band);
+    put_text(out, "</section>\n");
+}
+
 static void write_band(Sheet* sheet, int band) {
     bool named = run.base_name[0] != '\0';
-    open_report(sheet, BandTable[band].extension, " ...");  // to standard output: a blank File field
+    // The heading names the band's file; to standard output, a blank File field.
+    char file_name[NameBuffer] = "";
+    if (!sheet->html) {
+        open_report(sheet, BandTable[band].extension, " ...");
+        std::memcpy(file_name, sheet->name, sizeof file_name);
+    } else {
+        if (named) {
+            report_name(file_name, BandTable[band].extension);
+            std::fprintf(stderr, "Writing %s ...", sheet->name);
+            std::fflush(stderr);  // shown while the band is written
+        }
+        sheet->band = std::int8_t(band);
+        open_band_section(sheet, band);
+    }
     bool body = has_option(opt::BODYLINE);
     std::uint32_t n = std::uint32_t(run.per_line);
-    if (!body) write_heading(sheet->out, band, sheet->name);
+    if (!body) write_heading(sheet, band, file_name);
     std::uint32_t total = 0;
     int first = has_option(opt::NOLAST) ? 0 : 1, last = has_option(opt::NOLAST) ? 0 : SlotCount - 1;
     for (int slot = first; slot <= last; ++slot) {
@@ -101,6 +183,7 @@ static void write_band(Sheet* sheet, int band) {
         sheet->letter = std::int8_t(slot);
         sheet->group_count = 0;
         sheet->pad = 0;
+        sheet->anchored = false;
         index_state.walk_reads = body ? WalkReads::LongTexts : WalkReads::Texts;
         index_ops.walk(band, slot, print_entry, sheet);
         if (!body) {
@@ -109,9 +192,10 @@ static void write_band(Sheet* sheet, int band) {
         }
         total += sheet->group_count;
     }
-    if (!body) write_footing(sheet->out, total);
+    if (!body) write_footing(sheet, total);
+    if (sheet->html) close_band_section(sheet, band, total);
     if (named) {
-        close_report(sheet->out);
+        if (!sheet->html) close_report(sheet->out);
         if (has_option(opt::NOBAND))
             std::fprintf(stderr, "Total %u\n", total);
         else
@@ -119,8 +203,40 @@ static void write_band(Sheet* sheet, int band) {
     }
 }
 
+// The stations of a band as its count says: its entries less the remark lines among them.
+static std::uint64_t band_stations(int band) {
+    std::uint64_t n = 0;
+    for (int slot = 0; slot < SlotCount; ++slot) n += index_state.stats[band][slot].count;
+    return band == 0 ? n - log_state.remarks_filed : n;
+}
+
+// Every band in one page, after a table of contents of them.
+static void write_check_list_page(Sheet* sheet) {
+    page_create(sheet, nullptr);
+    page_head(sheet, "Band", page_counts_repeats());
+    bool any = false;
+    for (int band = 0; band < BandCount; ++band) {
+        if (index_state.roots[band][0] == nullptr) continue;
+        char id[32], title[32];
+        band_section_id(id, sizeof id, band);
+        band_title(title, sizeof title, band);
+        page_contents_row(sheet, id, title, band_stations(band), repeats_on_band(band));
+        any = true;
+    }
+    page_contents_end(sheet);
+    for (int band = 0; band < BandCount; ++band)
+        if (index_state.roots[band][0] != nullptr) write_band(sheet, band);
+    if (!any) put_text(sheet->out, "<p class=\"note\">No station was filed from this log.</p>\n");
+    if (!any && run.base_name[0] != '\0') std::fprintf(stderr, "Writing %s\n", sheet->name);
+    page_close(sheet);
+}
+
 void write_check_lists() {
     Sheet sheet{};
+    if (has_option(opt::HTML)) {
+        write_check_list_page(&sheet);
+        return;
+    }
     for (int band = 0; band < BandCount; ++band)
         if (index_state.roots[band][0] != nullptr) write_band(&sheet, band);
     if (run.base_name[0] == '\0' && sheet.out != nullptr) flush_report(sheet.out);

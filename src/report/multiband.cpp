@@ -8,14 +8,24 @@
 
 #include "index/index_state.h"
 #include "index/station_index.h"
+#include "log/log_reader.h"
+#include "report/page.h"
 #include "report/sheet.h"
 #include "run/messages.h"
 #include "run/run_state.h"
 #include "store/pool.h"
 
-void append_multiband(MultiBandLists* lists, int count, TextRef call) {
-    auto* e = static_cast<MultiBandEntry*>(pool_alloc(sizeof(MultiBandEntry)));
-    if (e == nullptr) fail_memory();
+void append_multiband(MultiBandLists* lists, int count, TextRef call, std::uint32_t seen) {
+    MultiBandEntry* e;
+    if (lists->located) {
+        auto* l = static_cast<LocatedMultiBandEntry*>(pool_alloc(sizeof(LocatedMultiBandEntry)));
+        if (l == nullptr) fail_memory();
+        l->bands = seen;
+        e = &l->entry;
+    } else {
+        e = static_cast<MultiBandEntry*>(pool_alloc(sizeof(MultiBandEntry)));
+        if (e == nullptr) fail_memory();
+    }
     e->call = call;
     e->next = nullptr;
     if (lists->head[count] == nullptr)
@@ -25,17 +35,36 @@ void append_multiband(MultiBandLists* lists, int count, TextRef call) {
     lists->tail[count] = e;
 }
 
+// A contact repeated on a band, kept for the page with the band's first contact with the
+// station (the walk meets a station's contacts in log order).
+static void locate_repeat(MultiBandLists* lists, const IndexNode* node, int band) {
+    std::uint32_t bit = std::uint32_t(1) << band;
+    if ((lists->noted & bit) == 0) {
+        std::uintptr_t first = lists->first[band];
+        note_repeated_contact(node->key, band, value_line(first), value_time(first), 1);
+        lists->noted |= bit;
+    }
+    std::uint32_t order = ++lists->contacts[band];
+    note_repeated_contact(node->key, band, value_line(node->value), value_time(node->value), order);
+}
+
 static void gather(const IndexNode* node, void* context) {
     auto* lists = static_cast<MultiBandLists*>(context);
     if (node->key == 0) return;  // a remark line: no station, no band
-    std::uint32_t bit = std::uint32_t(1) << (node->value & 0x1F);
-    int band = int(node->value & 0xFF);
+    int band = value_band(node->value);
+    std::uint32_t bit = std::uint32_t(1) << (band & 0x1F);
     if (lists->call == 0 || !same_key_text(node->key, lists->call)) {  // a new station
-        if (lists->bands > 1) append_multiband(lists, lists->bands, lists->call);
+        if (lists->bands > 1) append_multiband(lists, lists->bands, lists->call, lists->seen);
         lists->call = node->key;
         lists->seen = bit;
         lists->bands = 1;
+        if (lists->located) {
+            lists->noted = 0;
+            lists->first[band] = node->value;
+            lists->contacts[band] = 1;
+        }
     } else if (lists->seen & bit) {
+        if (lists->located && !has_option(opt::NOWARN)) locate_repeat(lists, node, band);
         if (!has_option(opt::NOWARN)) {
             KeyRoom room;
             std::size_t n = 0;
@@ -45,6 +74,10 @@ static void gather(const IndexNode* node, void* context) {
     } else {
         lists->seen |= bit;
         ++lists->bands;
+        if (lists->located) {
+            lists->first[band] = node->value;
+            lists->contacts[band] = 1;
+        }
     }
 }
 
@@ -53,29 +86,102 @@ void collect_multiband(MultiBandLists* lists) {
     index_ops.walk(0, 0, gather, lists);
 }
 
-static void write_list(TextOut* out, const MultiBandLists* lists, int count) {
+static void write_list(Sheet* sheet, const MultiBandLists* lists, int count) {
     char heading[32];
     std::snprintf(heading, sizeof heading, "%d bands:\n", count);
-    put_text(out, heading);
+    put_text(sheet->out, heading);
     std::uint32_t n = std::uint32_t(run.per_line), i = 0;
-    std::int64_t pad = 0;
+    sheet->pad = 0;
     for (const MultiBandEntry* e = lists->head[count]; e != nullptr; e = e->next, ++i) {
         KeyRoom room;
         std::size_t length = 0;
         const char* call = key_text(e->call, &room, &length);
-        put_cell(out, i, n, run.cell_width, "    ", 4, call, length, &pad);
+        put_cell(sheet, i, n, run.cell_width, "    ", 4, call, length);
     }
-    if (i % n != 0) put(out, "\n", 1);
-    put(out, "\n", 1);
+    if (i % n != 0) put(sheet->out, "\n", 1);
+    put(sheet->out, "\n", 1);
+}
+
+/* ==== the page ==== */
+
+static std::uint64_t list_length(const MultiBandEntry* e) {
+    std::uint64_t n = 0;
+    for (; e != nullptr; e = e->next) ++n;
+    return n;
+}
+
+// The stations worked on `count` bands, each with its bands, as a table in the order of
+// the text's list.
+static void write_list_section(Sheet* sheet, const MultiBandLists* lists, int count) {
+    TextOut* out = sheet->out;
+    char heading[96];
+    std::snprintf(heading, sizeof heading,
+                  "<section class=\"part count\" id=\"bands-%d\">\n<h2>%d bands</h2>\n", count, count);
+    put_text(out, heading);
+    put_text(out,
+             "<table class=\"stations\">\n<thead><tr><th>Station</th><th>Bands</th></tr></thead>\n<tbody>\n");
+    for (const MultiBandEntry* e = lists->head[count]; e != nullptr; e = e->next) {
+        KeyRoom room;
+        std::size_t length = 0;
+        const char* call = key_text(e->call, &room, &length);
+        put_text(out, "<tr><td>");
+        put_html_text(out, call, length);
+        put_text(out, "</td><td>");
+        std::uint32_t bands = reinterpret_cast<const LocatedMultiBandEntry*>(e)->bands;
+        const char* comma = "";
+        for (int band = 1; band < BandCount; ++band) {
+            if ((bands >> band & 1) == 0) continue;
+            put_text(out, comma);
+            put_text(out, BandTable[band].name);
+            comma = ", ";
+        }
+        put_text(out, "</td></tr>\n");
+    }
+    put_text(out, "</tbody>\n</table>\n</section>\n");
+}
+
+static void write_multiband_page(Sheet* page, MultiBandLists* lists) {
+    Sheet& sheet = *page;
+    page_head(&sheet, "Bands worked", false);
+    for (int count = BandCount - 1; count >= 2; --count) {
+        if (lists->head[count] == nullptr) continue;
+        char id[32], title[32];
+        std::snprintf(id, sizeof id, "bands-%d", count);
+        std::snprintf(title, sizeof title, "%d bands", count);
+        page_contents_row(&sheet, id, title, list_length(lists->head[count]), 0);
+    }
+    page_contents_end(&sheet);
+    bool any = false;
+    for (int count = BandCount - 1; count >= 2; --count)
+        if (lists->head[count] != nullptr) {
+            write_list_section(&sheet, lists, count);
+            any = true;
+        }
+    if (!any) put_text(sheet.out, "<p class=\"note\">No station was worked on two or more bands.</p>\n");
+    if (log_state.repeat_count > 0) {
+        put_text(sheet.out, "<section class=\"part\" id=\"repeats\">\n<h2>Repeats</h2>\n");
+        for (int band = 1; band < BandCount; ++band) put_band_repeats(&sheet, band);
+        put_text(sheet.out, "</section>\n");
+    }
+    page_close(&sheet);
 }
 
 void write_multiband_report() {
-    Sheet sheet;
-    open_report(&sheet, ".XBL", "\n");
+    Sheet sheet{};
+    bool page = has_option(opt::HTML);
+    if (page)
+        page_create(&sheet, "\n");
+    else
+        open_report(&sheet, ".XBL", "\n");
     MultiBandLists lists{};
+    lists.located = page;
     if (index_state.roots[0][0] != nullptr) collect_multiband(&lists);
-    if (lists.bands > 1) append_multiband(&lists, lists.bands, lists.call);
+    if (lists.bands > 1) append_multiband(&lists, lists.bands, lists.call, lists.seen);
+    if (page) {
+        write_multiband_page(&sheet, &lists);
+        return;
+    }
     for (int count = BandCount - 1; count >= 2; --count)
-        if (lists.head[count] != nullptr) write_list(sheet.out, &lists, count);
+        if (lists.head[count] != nullptr) write_list(&sheet, &lists, count);
     close_report(sheet.out);
 }

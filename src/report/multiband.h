@@ -20,6 +20,17 @@ struct MultiBandLists {
     std::uintptr_t call;  // the key of the station being gathered; 0 before the first
     std::uint32_t seen;   // bit b: band b seen for it
     std::int16_t bands;   // how many
+    // For the page, whose entries' values locate their contacts (located_band_value):
+    bool located;
+    std::uintptr_t first[BandCount];    // the station's first contact on each band seen
+    std::uint32_t contacts[BandCount];  // and how many so far
+    std::uint32_t noted;                // bit b: its contacts on band b are kept as repeats
+};
+
+/// On the page a station's entry keeps its bands too.
+struct LocatedMultiBandEntry {
+    MultiBandEntry entry;
+    std::uint32_t bands;  // bit b: band b
 };
 
 /// Gathers the bands of each station from band 0's one tree and writes the lists to the
@@ -27,5 +38,6 @@ struct MultiBandLists {
 void write_multiband_report();
 /// Feeds every entry of band 0, in order, to the gathering of bands.
 void collect_multiband(MultiBandLists* lists);
-/// Puts a station at the end of the list of stations worked on `count` bands.
-void append_multiband(MultiBandLists* lists, int count, TextRef call);
+/// Puts a station at the end of the list of stations worked on `count` bands (`seen`, its
+/// bands, kept for the page).
+void append_multiband(MultiBandLists* lists, int count, TextRef call, std::uint32_t seen);

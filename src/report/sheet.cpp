@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "report/page.h"
 #include "run/run_state.h"
 
 void create_report(Sheet* sheet, const char* extension) {
@@ -12,13 +13,16 @@ void create_report(Sheet* sheet, const char* extension) {
         std::memcpy(sheet->typed, run.typed_base, n);
         std::memcpy(sheet->typed + n, extension, k + 1);
     }
-    // The file's name: base_name followed by `extension`.
-    n = std::strlen(run.base_name);
-    if (n + k >= NameBuffer) n = NameBuffer - 1 - k;  // cannot happen: base_name is at most NameMax
-    std::memcpy(sheet->name, run.base_name, n);
-    std::memcpy(sheet->name + n, extension, k + 1);
+    report_name(sheet->name, extension);
     sheet->out = text_create(sheet->name, fits ? sheet->typed : nullptr);
     if (sheet->out == nullptr) fail_file(sheet->name);
+}
+
+void report_name(char* out, const char* extension) {
+    std::size_t n = std::strlen(run.base_name), k = std::strlen(extension);
+    if (n + k >= NameBuffer) n = NameBuffer - 1 - k;  // cannot happen: base_name is at most NameMax
+    std::memcpy(out, run.base_name, n);
+    std::memcpy(out + n, extension, k + 1);
 }
 
 void open_report(Sheet* sheet, const char* extension, const char* after) {
@@ -32,17 +36,20 @@ void open_report(Sheet* sheet, const char* extension, const char* after) {
     std::fflush(stderr);  // shown while the report is written
 }
 
-void put_cell(TextOut* out, std::uint32_t cell, std::uint32_t per_line, std::int64_t width,
-              const char* margin, std::size_t margin_len, const char* text, std::size_t len,
-              std::int64_t* pad) {
+void put_cell(Sheet* sheet, std::uint32_t cell, std::uint32_t per_line, std::int64_t width,
+              const char* margin, std::size_t margin_len, const char* text, std::size_t len) {
+    TextOut* out = sheet->out;
     std::uint32_t column = cell % per_line;
     if (column == 0) put(out, margin, margin_len);
-    put_spaces(out, *pad);
-    put_plain(out, text, len);
+    put_spaces(out, sheet->pad);
+    if (sheet->html)
+        put_html_text(out, text, len);
+    else
+        put_plain(out, text, len);
     if (column + 1 != per_line) {
-        *pad = width - std::int64_t(len);
+        sheet->pad = width - std::int64_t(len);
     } else {
         put(out, "\n", 1);
-        *pad = 0;
+        sheet->pad = 0;
     }
 }

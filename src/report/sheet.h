@@ -20,6 +20,10 @@ struct Sheet {
     std::uint32_t group_count;  // keyed entries of the letter group so far; never wraps
     std::int64_t pad;           // spaces before the next cell; its magnitude counts
     std::int8_t letter;         // slot of the letter group being written
+    bool html;                  // the page (HTML): the log's texts escaped
+    std::int8_t band;           // on the page: the band being written
+    bool anchored;              // on the page: the letter group's anchor is written
+    bool repeats_column;        // on the page: the contents count each section's repeats
 };
 
 /// Creates the report file base_name + `extension` as sheet->out, its folders found as the
@@ -59,11 +63,12 @@ inline void close_report(TextOut* out) {
 }
 
 /// Puts a text of `len` bytes in cell `cell` (counted from 0) of a grid of `per_line` cells
-/// a row, each `width` columns wide: `margin` opens each row, the spaces that *pad holds go
-/// in front of the text, and the row ends after its last cell. *pad is then what this cell
-/// leaves for the next: its width less the text's, negative when the text overran it (the
-/// next cell is preceded by as many spaces as it overran), 0 at a row's end. So no row
-/// ends in spaces.
-void put_cell(TextOut* out, std::uint32_t cell, std::uint32_t per_line, std::int64_t width,
-              const char* margin, std::size_t margin_len, const char* text, std::size_t len,
-              std::int64_t* pad);
+/// a row, each `width` columns wide: `margin` opens each row, the spaces that sheet->pad
+/// holds go in front of the text, and the row ends after its last cell. sheet->pad is then
+/// what this cell leaves for the next: its width less the text's, negative when the text
+/// overran it (the next cell is preceded by as many spaces as it overran), 0 at a row's
+/// end. So no row ends in spaces. On the page the text is escaped, the layout the same.
+void put_cell(Sheet* sheet, std::uint32_t cell, std::uint32_t per_line, std::int64_t width,
+              const char* margin, std::size_t margin_len, const char* text, std::size_t len);
+/// The name of the report file of `extension` (base_name + extension) in `out`.
+void report_name(char* out, const char* extension);

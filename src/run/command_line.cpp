@@ -29,7 +29,7 @@ static constexpr OptionWord OptionTable[] = {
     {"REMARK", opt::REMARK, -1},     {"ZEROPOINT", opt::ZEROPOINT, -1}, {"NOASCII", opt::NOASCII, -1},
     {"JAJHJR", opt::JAJHJR, -1},     {"NOWARN", opt::NOWARN, -1},       {"OLDHEADER", opt::OLDHEADER, -1},
     {"OLDINDEX", opt::OLDINDEX, -1}, {"MULTIQSO", opt::MULTIQSO, -1},   {"NOEMS", opt::NOEMS, -1},
-    {"EMSDEBUG", opt::EMSDEBUG, -1}, {"UTF8", opt::UTF8, -1},
+    {"EMSDEBUG", opt::EMSDEBUG, -1}, {"UTF8", opt::UTF8, -1},           {"HTML", opt::HTML, -1},
 };
 
 static constexpr std::uint32_t ModePreset[] = {
@@ -72,6 +72,27 @@ void print_version() {
     std::printf("%s (TORVAK) %s\n", run.program_name, TorvakVersion);
     finish_stdout();
     dos_exit(0);
+}
+
+const char* mode_word(int mode) {
+    for (const OptionWord& o : OptionTable)
+        if (o.mode == mode) return o.word;
+    return "";
+}
+
+std::size_t option_words(std::uint32_t options, char* out, std::size_t cap) {
+    std::size_t n = 0;
+    out[0] = '\0';
+    for (const OptionWord& o : OptionTable) {
+        if (o.flag == 0 || (options & o.flag) != o.flag) continue;
+        int got = std::snprintf(out + n, cap - n, "%s-%s", n == 0 ? "" : " ", o.word);
+        if (got < 0 || std::size_t(got) >= cap - n) {
+            out[n] = '\0';  // no word cut short
+            break;
+        }
+        n += std::size_t(got);
+    }
+    return n;
 }
 
 Mode mode_from_name(const char* name) {
@@ -190,6 +211,7 @@ void parse_command_line(int argc, char** argv) {
         }
     }
     run.options |= ModePreset[mode];
+    run.mode = mode;
     if (run.options & opt::MULTIQSO) run.options |= opt::NOLAST | opt::CALLORDER;
     if (run.base_name[0] != '\0')
         print_banner();

@@ -45,6 +45,7 @@ static const char HelpText[] =
     "  -NOEMS      never use expanded memory\n"
     "  -EMSDEBUG   expanded-memory figures and checks\n"
     "  -UTF8       the program's own texts in UTF-8, reports included\n"
+    "  -HTML       every report of the mode as one page, LOG.HTM (UTF-8)\n"
     "Num is the number of stations a row, Len the characters a station.\n"
     "A log is read in fixed columns, or as Cabrillo (START-OF-LOG:), ADIF or a JARL\n"
     "electronic log (<SUMMARYSHEET>, <LOGSHEET>); torvak-import converts them to\n"
@@ -89,7 +90,7 @@ static constexpr OwnText OwnTexts[] = {
      "\x82\xbb\x82\xcc\x91\xbc\x82\xcc\x83I\x83v\x83V\x83\x87\x83\x93:\n"
      " -STDOUT, -NOLAST, -CALLORDER, -CALLRIGHT, -MODES, -PORTABLE,\n"
      " -BODYLINE, -REMARK, -ZEROPOINT, -NOASCII, -JAJHJR, -NOWARN,\n"
-     " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS, -UTF8\n",
+     " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS, -UTF8, -HTML\n",
      "使い方: %s filename [Num [Len]]\n"
      " Num: １行に書く局数 (TORVAK,MESKAR,FENRO)\n"
      " Len: １局あたりの長さ (TORVAK,MESKAR,FENRO)\n"
@@ -98,7 +99,7 @@ static constexpr OwnText OwnTexts[] = {
      "その他のオプション:\n"
      " -STDOUT, -NOLAST, -CALLORDER, -CALLRIGHT, -MODES, -PORTABLE,\n"
      " -BODYLINE, -REMARK, -ZEROPOINT, -NOASCII, -JAJHJR, -NOWARN,\n"
-     " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS, -UTF8\n"},
+     " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS, -UTF8, -HTML\n"},
     {HelpText, HelpText},
     {"\x8eg\x82\xa2\x95\xfb: %s [--call-field N] [--station] [FILE...]\n",
      "使い方: %s [--call-field N] [--station] [FILE...]\n"},

@@ -33,6 +33,7 @@ inline constexpr std::uint32_t MULTIQSO = 0x00200000;   // the multi-band report
 inline constexpr std::uint32_t NOEMS = 0x00400000;      // never use expanded memory
 inline constexpr std::uint32_t EMSDEBUG = 0x00800000;   // expanded-memory figures, read-back checks
 inline constexpr std::uint32_t UTF8 = 0x01000000;       // the program's own texts in UTF-8 everywhere
+inline constexpr std::uint32_t HTML = 0x02000000;       // every report of the mode as one page
 }  // namespace opt
 
 /* ==== the run ==== */
@@ -48,10 +49,17 @@ struct RunState {
     std::int16_t cell_width;        // Len: characters per cell; 0 until set
     std::int16_t call_field;        // --call-field N: a Cabrillo log's worked callsign; 0: by count
     bool terminal_utf8;             // the locale's character set is UTF-8: so is standard error
+    std::int8_t mode;               // 0 TORVAK, 1 MESKAR, 2 VEB, 3 FENRO: the mode the run took
 };
 static_assert(std::is_trivial_v<RunState>);  // zero at start, no constructor
 
 extern RunState run;
+
+/// The name of a mode (run.mode), and the option words of the flags set in `options`, each
+/// after a "-" and a space between them, in the order the command line lists them: what a
+/// page says it was made with. Writes at most cap - 1 bytes and a zero; returns the length.
+const char* mode_word(int mode);
+std::size_t option_words(std::uint32_t options, char* out, std::size_t cap);
 
 /// True when every bit of `flags` is set in the run's options.
 inline bool has_option(std::uint32_t flags) { return (run.options & flags) == flags; }

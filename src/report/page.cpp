@@ -1,0 +1,341 @@
+// The page. Its sections follow the text reports: a band's text sits in a
+// <pre> exactly as its file would hold it (the rows of Num cells, the heading
+// and the count), so that what the browser shows is what the text shows; the
+// sorted log is a table of its lines. Everything from the log is escaped, and
+// read as Shift-JIS where it is no UTF-8, so that a callsign or a remark can
+// never be markup.
+#include "report/page.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "dos/heap.h"
+#include "index/bands.h"
+#include "index/station_index.h"
+#include "run/messages.h"
+#include "run/run_state.h"
+#include "store/text_store.h"
+
+// One page for screen and paper: readable in a narrow window (the sheets scroll sideways)
+// and a wide one, and printed one band to a page, a row never cut across two.
+static const char PageStyle[] =
+    "<style>\n"
+    ":root{color-scheme:light}\n"
+    "body{font-family:system-ui,sans-serif;margin:0 auto;max-width:75rem;padding:0 1rem 2rem;"
+    "color:#111;background:#fff;line-height:1.4}\n"
+    "h1{font-size:1.4rem;margin:1rem 0 .2rem}\n"
+    "h2{font-size:1.15rem;margin:0 0 .4rem;border-bottom:2px solid #345}\n"
+    "h3{font-size:1rem;margin:.8rem 0 .3rem}\n"
+    ".run{margin:0 0 1rem;color:#333}\n"
+    "table{border-collapse:collapse}\n"
+    "th,td{border:1px solid #bbb;padding:.1rem .5rem;text-align:left;vertical-align:top}\n"
+    "th{background:#eef}\n"
+    "td.n{text-align:right}\n"
+    "section{margin:1.5rem 0}\n"
+    ".letters{margin:0 0 .4rem}\n"
+    ".letters a{display:inline-block;min-width:1.5em;margin:0 .15em .2em 0;text-align:center;"
+    "border:1px solid #99a;border-radius:3px;text-decoration:none}\n"
+    ".sheet,.log td{font-family:ui-monospace,\"DejaVu Sans Mono\",IPAGothic,\"Noto Sans Mono CJK "
+    "JP\",monospace}\n"
+    ".run code{white-space:nowrap;font-size:.95em}\n"
+    ".sheet{margin:0;padding:.5rem;overflow-x:auto;background:#f7f7f2;border:1px solid #ddd;"
+    "font-size:.9rem;line-height:1.3}\n"
+    ".log td{white-space:pre;border:0;padding:0 .5rem}\n"
+    ".log tr.remark td{color:#555}\n"
+    ".note{color:#444}\n"
+    "@media (max-width:40rem){body{padding:0 .4rem}.sheet{font-size:.75rem}}\n"
+    "@page{size:A4;margin:12mm}\n"
+    "@media print{body{max-width:none;padding:0}section.part{break-before:page;margin:0}"
+    ".letters{display:none}.sheet{overflow:visible;border:0;background:none;font-size:8pt}"
+    ".log td{font-size:8pt}tr{break-inside:avoid}h2,h3{break-after:avoid}a{color:inherit;"
+    "text-decoration:none}}\n"
+    "</style>\n";
+
+/* ==== text from the log ==== */
+
+// The length of the UTF-8 character at s (n bytes left), or 0 when none starts there.
+static std::size_t utf8_char(const unsigned char* s, std::size_t n) {
+    unsigned char c = s[0];
+    if (c < 0x80) return 1;
+    std::size_t k = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (k == 0 || k > n) return 0;
+    for (std::size_t i = 1; i < k; ++i)
+        if ((s[i] & 0xC0) != 0x80) return 0;
+    if (c == 0xE0 && s[1] < 0xA0) return 0;  // overlong
+    if (c == 0xED && s[1] > 0x9F) return 0;  // a surrogate
+    if (c == 0xF0 && s[1] < 0x90) return 0;  // overlong
+    if (c == 0xF4 && s[1] > 0x8F) return 0;  // past U+10FFFF
+    return k;
+}
+
+static bool is_utf8(const unsigned char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n;) {
+        std::size_t k = utf8_char(s + i, n - i);
+        if (k == 0) return false;
+        i += k;
+    }
+    return true;
+}
+
+static const char Replacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+// An ASCII byte as the page holds it: itself, its entity, or U+FFFD for a control byte
+// (which HTML text may not hold, not even as a reference).
+static void put_ascii(TextOut* out, unsigned char c) {
+    switch (c) {
+        case '<':
+            put_text(out, "&lt;");
+            return;
+        case '>':
+            put_text(out, "&gt;");
+            return;
+        case '&':
+            put_text(out, "&amp;");
+            return;
+        case '"':
+            put_text(out, "&quot;");
+            return;
+        case '\'':
+            put_text(out, "&#39;");
+            return;
+        case '\t':
+            put_plain(out, "\t", 1);
+            return;
+        case '\n':
+            put(out, "\n", 1);
+            return;
+        default:
+            if (c < 0x20 || c == 0x7F)
+                put_plain(out, Replacement, 3);
+            else
+                put_plain(out, reinterpret_cast<const char*>(&c), 1);
+    }
+}
+
+static bool plain_ascii(unsigned char c) {
+    return c >= 0x20 && c < 0x7F && c != '<' && c != '>' && c != '&' && c != '"' && c != '\'';
+}
+
+void put_html_text(TextOut* out, const char* text, std::size_t n) {
+    auto* s = reinterpret_cast<const unsigned char*>(text);
+    std::size_t i = 0;
+    while (i < n && plain_ascii(s[i])) ++i;
+    if (i == n) {  // a callsign, nearly always: as it stands
+        put_plain(out, text, n);
+        return;
+    }
+    bool utf8 = is_utf8(s, n);
+    for (i = 0; i < n;) {
+        std::size_t run_end = i;
+        while (run_end < n && plain_ascii(s[run_end])) ++run_end;
+        if (run_end > i) put_plain(out, text + i, run_end - i);
+        i = run_end;
+        if (i == n) break;
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            put_ascii(out, c);
+            ++i;
+        } else if (utf8) {
+            std::size_t k = utf8_char(s + i, n - i);
+            put_plain(out, text + i, k);
+            i += k;
+        } else if (c >= 0xA1 && c <= 0xDF) {  // a half-width katakana: U+FF61 on
+            unsigned u = 0xFF61 + (c - 0xA1);
+            char b[3] = {char(0xE0 | u >> 12), char(0x80 | (u >> 6 & 0x3F)), char(0x80 | (u & 0x3F))};
+            put_plain(out, b, 3);
+            ++i;
+        } else {
+            char b[4];
+            std::size_t k = 0;
+            bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+            if (lead && i + 1 < n) k = dos_sjis_pair(c, s[i + 1], b);
+            if (k > 0) {
+                put_plain(out, b, k);
+                i += 2;
+            } else {
+                put_plain(out, Replacement, 3);
+                ++i;
+            }
+        }
+    }
+}
+
+/* ==== names ==== */
+
+void band_section_id(char* out, std::size_t cap, int band) { std::snprintf(out, cap, "band-%d", band); }
+
+void letter_group_id(char* out, std::size_t cap, int band, int slot) {
+    std::snprintf(out, cap, "band-%d-%c", band, char(64 + slot));
+}
+
+void band_title(char* out, std::size_t cap, int band) {
+    if (band == 0)
+        std::snprintf(out, cap, "All bands");
+    else
+        std::snprintf(out, cap, "%s MHz", BandTable[band].name);
+}
+
+void time_text(char* out, std::size_t cap, std::uint32_t time) {
+    if (time == NoTime)
+        out[0] = '\0';
+    else
+        std::snprintf(out, cap, "%02u-%02u %04u", time / 1000000, time / 10000 % 100, time % 10000);
+}
+
+/* ==== the page's frame ==== */
+
+void page_create(Sheet* sheet, const char* after) {
+    sheet->html = true;
+    if (run.base_name[0] == '\0') {
+        sheet->name[0] = '\0';
+        sheet->out = text_stdout();
+        return;
+    }
+    create_report(sheet, ".HTM");
+    if (after != nullptr) {
+        std::fprintf(stderr, "Writing %s%s", sheet->name, after);
+        std::fflush(stderr);
+    }
+}
+
+void page_head(Sheet* sheet, const char* sections, bool repeats_column) {
+    sheet->repeats_column = repeats_column;
+    TextOut* out = sheet->out;
+    bool named = run.base_name[0] != '\0';
+    const char* log = named ? run.input_name : "standard input";
+    put_text(out,
+             "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+             "<meta name=\"generator\" content=\"TORVAK\">\n<title>");
+    put_html_text(out, log, std::strlen(log));
+    put_text(out, " - ");
+    put_text(out, mode_word(run.mode));
+    put_text(out, "</title>\n");
+    put_text(out, PageStyle);
+    put_text(out, "</head>\n<body>\n<header>\n<h1>");
+    put_html_text(out, log, std::strlen(log));
+    put_text(out, "</h1>\n<p class=\"run\">");
+    put_text(out, mode_word(run.mode));
+    char words[512];
+    option_words(run.options, words, sizeof words);
+    put_text(out, " &middot;");
+    for (char* w = std::strtok(words, " "); w != nullptr; w = std::strtok(nullptr, " ")) {
+        put_text(out, " <code>");  // an option word is never broken at its "-"
+        put_text(out, w);
+        put_text(out, "</code>");
+    }
+    char layout[64];
+    std::snprintf(layout, sizeof layout, " &middot; Num %d, Len %d", run.per_line, run.cell_width);
+    put_text(out, layout);
+    put_text(out, "</p>\n</header>\n<nav id=\"contents\">\n<h2>Contents</h2>\n<table>\n<thead><tr><th>");
+    put_text(out, sections);
+    put_text(out, "</th><th>Stations</th>");
+    if (repeats_column) put_text(out, "<th>Repeats</th>");
+    put_text(out, "</tr></thead>\n<tbody>\n");
+}
+
+void page_contents_row(Sheet* sheet, const char* id, const char* title, std::uint64_t count,
+                       std::uint32_t repeats) {
+    TextOut* out = sheet->out;
+    put_text(out, "<tr><td><a href=\"#");
+    put_text(out, id);
+    put_text(out, "\">");
+    put_text(out, title);
+    put_text(out, "</a></td><td class=\"n\">");
+    put_number(out, count, 0);
+    put_text(out, "</td>");
+    if (sheet->repeats_column) {
+        put_text(out, "<td class=\"n\">");
+        if (repeats > 0) {
+            put_text(out, "<a href=\"#");
+            put_text(out, id);
+            put_text(out, "-repeats\">");
+        }
+        put_number(out, repeats, 0);
+        if (repeats > 0) put_text(out, "</a>");
+        put_text(out, "</td>");
+    }
+    put_text(out, "</tr>\n");
+}
+
+void page_contents_end(Sheet* sheet) {
+    put_text(sheet->out, "</tbody>\n</table>\n");
+    if (!sheet->repeats_column && log_state.repeat_count > 0) {  // the repeats have a section of their own
+        put_text(sheet->out, "<p><a href=\"#repeats\">Repeated contacts: ");
+        put_number(sheet->out, log_state.repeat_count, 0);
+        put_text(sheet->out, "</a></p>\n");
+    }
+    if (!page_counts_repeats())
+        put_text(sheet->out,
+                 "<p class=\"note\">Repeats are not counted in this run: they are where callsigns "
+                 "are in callsign order and warned of.</p>\n");
+    put_text(sheet->out, "</nav>\n<main>\n");
+}
+
+void page_close(Sheet* sheet) {
+    put_text(sheet->out, "</main>\n</body>\n</html>\n");
+    if (run.base_name[0] != '\0')
+        close_report(sheet->out);
+    else
+        flush_report(sheet->out);
+}
+
+/* ==== the repeats ==== */
+
+bool page_counts_repeats() {
+    return warnings_on() || (has_option(opt::MULTIQSO) && !has_option(opt::NOWARN));
+}
+
+std::uint32_t repeats_on_band(int band) {
+    std::uint32_t n = 0;
+    for (const RepeatedContact* r = log_state.repeats; r != nullptr; r = r->next) n += r->band == band;
+    return n;
+}
+
+// Stations in the order of their callsigns, each one's contacts in log order.
+static bool before(const RepeatedContact* a, const RepeatedContact* b) {
+    KeyRoom ra, rb;
+    int c = std::strcmp(key_text(a->call, &ra), key_text(b->call, &rb));
+    return c != 0 ? c < 0 : a->line < b->line;
+}
+
+void put_band_repeats(Sheet* sheet, int band) {
+    std::uint32_t n = repeats_on_band(band);
+    if (n == 0) return;
+    auto** at = static_cast<const RepeatedContact**>(dos_heap_alloc(n * sizeof(RepeatedContact*)));
+    if (at == nullptr) fail_memory();
+    std::uint32_t k = 0;
+    for (const RepeatedContact* r = log_state.repeats; r != nullptr; r = r->next)
+        if (r->band == band) at[k++] = r;
+    std::stable_sort(at, at + n, before);
+    TextOut* out = sheet->out;
+    char id[32], title[32];
+    band_section_id(id, sizeof id, band);
+    band_title(title, sizeof title, band);
+    put_text(out, "<h3 id=\"");
+    put_text(out, id);
+    put_text(out, "-repeats\">Repeats on ");
+    put_text(out, title);
+    put_text(out,
+             "</h3>\n<table class=\"repeats\">\n<thead><tr><th>Station</th><th>Contact</th><th>Time</th>"
+             "<th>Line</th></tr></thead>\n<tbody>\n");
+    for (std::uint32_t i = 0; i < n; ++i) {
+        KeyRoom room;
+        std::size_t len = 0;
+        const char* call = key_text(at[i]->call, &room, &len);
+        char time[32];
+        time_text(time, sizeof time, at[i]->time);
+        put_text(out, "<tr><td>");
+        put_html_text(out, call, len);
+        put_text(out, "</td><td class=\"n\">");
+        put_number(out, at[i]->order, 0);
+        put_text(out, "</td><td>");
+        put_text(out, time);
+        put_text(out, "</td><td class=\"n\">");
+        if (at[i]->line != 0) put_number(out, at[i]->line, 0);
+        put_text(out, "</td></tr>\n");
+    }
+    put_text(out, "</tbody>\n</table>\n");
+    dos_heap_free(at);
+}

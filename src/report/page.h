@@ -1,0 +1,52 @@
+// The page: under the option HTML every report of the mode goes into one HTML
+// page, LOG.HTM beside the log (or standard output where the text would go),
+// written by the same walks as the text reports. What it adds to them: a
+// header naming the log, the mode and the options; a table of contents; the
+// letter index as links; and each repeated contact with its band, time and
+// line. The page is UTF-8, needs no script and nothing from the network, and
+// prints one band to a page. It holds no date, so the same log and options
+// always give the same bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "log/log_reader.h"
+#include "report/sheet.h"
+
+/// Creates the page, LOG.HTM beside the log (announced on standard error as "Writing
+/// LOG.HTM" and `after`, unless null), or takes standard output, as sheet->out.
+void page_create(Sheet* sheet, const char* after);
+/// Writes the page's head, its header and the start of its contents; `sections` names
+/// what the contents list ("Band" or "Bands worked"), and the contents have a column of the
+/// repeats in each when `repeats_column`.
+void page_head(Sheet* sheet, const char* sections, bool repeats_column);
+/// A row of the contents: the section `id`, its title, its count, and the repeats in it.
+void page_contents_row(Sheet* sheet, const char* id, const char* title, std::uint64_t count,
+                       std::uint32_t repeats);
+/// Ends the contents.
+void page_contents_end(Sheet* sheet);
+/// Ends the page and closes it (standard output is flushed).
+void page_close(Sheet* sheet);
+
+/// The id of a band's section ("band-3"), and of its letter group `slot` ("band-3-A").
+void band_section_id(char* out, std::size_t cap, int band);
+void letter_group_id(char* out, std::size_t cap, int band, int slot);
+/// The title of a band's section: "7 MHz", or "All bands" for band 0.
+void band_title(char* out, std::size_t cap, int band);
+
+/// Writes text from the log (a callsign, a line, a name): its UTF-8 as it stands, or read
+/// as Shift-JIS when it is no valid UTF-8 (a byte that is no character there, or a control
+/// byte, as U+FFFD), each of < > & " ' as its entity. A newline (of the program's own
+/// texts) ends the line.
+void put_html_text(TextOut* out, const char* text, std::size_t n);
+
+/// Whether this run counts repeats: the warnings of the reading or of the multi-band walk.
+bool page_counts_repeats();
+/// The repeated contacts on `band`, as kept in log_state.
+std::uint32_t repeats_on_band(int band);
+/// The table of the repeated contacts on `band` (nothing when there are none), grouped by
+/// station, each station's contacts in log order.
+void put_band_repeats(Sheet* sheet, int band);
+/// A time as the page shows it: "12-20 2102"; "" for NoTime.
+void time_text(char* out, std::size_t cap, std::uint32_t time);

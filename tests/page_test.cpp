@@ -1,0 +1,323 @@
+// The page (-HTML): one file for every report of a mode, holding what the text
+// reports hold, byte for byte once its markup is taken away; the repeats
+// located in the log; everything from the log escaped; and a page as whole or
+// absent as any report.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "index/bands.h"
+
+namespace {
+
+const std::string SamplePath = std::string(TORVAK_SOURCE_DIR) + "/examples/cq2026.txt";
+const std::string SampleLog = read_file(SamplePath);
+
+// The text of HTML: tags dropped, the page's entities read back.
+std::string text_of(const std::string& html) {
+    std::string t = std::regex_replace(html, std::regex("<[^>]*>"), "");
+    const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&middot;", "\xC2\xB7"},
+        {"&amp;", "&"}};
+    for (const auto& [from, to] : entities)
+        for (std::size_t at = 0; (at = t.find(from, at)) != std::string::npos; at += std::strlen(to))
+            t.replace(at, std::strlen(from), to);
+    return t;
+}
+
+// Every piece of `html` between `open` (a regex whose first group is the piece's name) and
+// `close`, by name in the order found.
+std::vector<std::pair<std::string, std::string>> pieces(const std::string& html, const std::string& open,
+                                                        const std::string& close) {
+    std::vector<std::pair<std::string, std::string>> found;
+    std::regex re(open);
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator(); ++it) {
+        std::size_t from = std::size_t(it->position() + it->length());
+        std::size_t to = html.find(close, from);
+        found.emplace_back((*it)[1].str(), html.substr(from, to - from));
+    }
+    return found;
+}
+
+std::string lf(std::string s) {
+    for (std::size_t at = 0; (at = s.find("\r\n", at)) != std::string::npos;) s.erase(at, 1);
+    return s;
+}
+
+std::set<std::string> names_in(const std::string& dir) {
+    std::set<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+struct RunIn {
+    RunResult result;
+    std::string dir;
+};
+
+RunIn run_in(const std::string& log, const std::string& program, const std::vector<std::string>& args) {
+    std::string dir = make_work_dir();
+    write_file(dir + "/log.txt", log);
+    return {run_on_log(dir, program, args), dir};
+}
+
+TEST(Page, EachModeWritesOnePageBesideTheLogAndTheSameStandardErrorAndStatus) {
+    for (const char* program : {"torvak", "meskar", "veb", "fenro"}) {
+        SCOPED_TRACE(program);
+        RunIn text = run_in(SampleLog, program, {"log"});
+        RunIn page = run_in(SampleLog, program, {"-HTML", "log"});
+        ASSERT_EQ(page.result.status, text.result.status);
+        // Each "Writing" names the page in place of the text report.
+        EXPECT_EQ(
+            page.result.err,
+            std::regex_replace(text.result.err, std::regex("Writing LOG\\.[0-9A-Z]{3}"), "Writing LOG.HTM"));
+        for (const std::string& ext : report_extensions())
+            EXPECT_FALSE(file_exists(page.dir + "/LOG" + ext)) << ext;
+        std::string html = read_file(page.dir + "/LOG.HTM");
+        EXPECT_TRUE(html.starts_with("<!DOCTYPE html>\r\n<html lang=\"en\">\r\n")) << html.substr(0, 80);
+        EXPECT_TRUE(html.ends_with("</main>\r\n</body>\r\n</html>\r\n"));
+        EXPECT_EQ(html.find("<script"), std::string::npos);
+        EXPECT_EQ(html.find("http"), std::string::npos);  // nothing from the network
+        // The same log and options give the same bytes: the page holds no date.
+        EXPECT_EQ(read_file(run_in(SampleLog, program, {"-HTML", "log"}).dir + "/LOG.HTM"), html);
+    }
+}
+
+TEST(Page, ToStandardOutputWhereTheTextGoesThere) {
+    for (const char* program : {"veb", "fenro"}) {
+        SCOPED_TRACE(program);
+        std::string dir = make_work_dir();
+        RunSpec job = spec_for(dir, program, {"-HTML"});
+        job.stdin_path = SamplePath;
+        RunResult r = run_program(job);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out.starts_with("<!DOCTYPE html>")) << r.out.substr(0, 80);
+        RunSpec text = spec_for(dir, program, {});
+        text.stdin_path = SamplePath;
+        EXPECT_EQ(r.err, run_program(text).err);
+    }
+}
+
+// The sheets of the page are the text reports, cell for cell: each band's <pre> is the
+// band's file once its markup is taken away and its Shift-JIS read.
+TEST(Page, EachBandsSheetIsItsTextReport) {
+    const std::vector<std::vector<std::string>> option_sets = {{"-torvak", "log"},
+                                                               {"-meskar", "log"},
+                                                               {"-meskar", "log", "3", "14"},
+                                                               {"-torvak", "-NOLAST", "log"},
+                                                               {"-torvak", "-NOBAND", "log"}};
+    for (const auto& options : option_sets) {
+        std::string trace;
+        for (const std::string& o : options) trace += o + " ";
+        SCOPED_TRACE(trace);
+        std::vector<std::string> with_log = options;
+        RunIn text = run_in(SampleLog, "torvak", with_log);
+        with_log.insert(with_log.begin(), "-HTML");
+        RunIn page = run_in(SampleLog, "torvak", with_log);
+        std::string html = read_file(page.dir + "/LOG.HTM");
+        auto sheets = pieces(html, "<section class=\"part band\" id=\"band-([0-9]+)\">", "</section>");
+        int bands = 0;
+        for (int band = 0; band < BandCount; ++band) {
+            std::string file = text.dir + "/LOG" + BandTable[band].extension;
+            if (!file_exists(file)) continue;
+            ASSERT_LT(bands, int(sheets.size()));
+            EXPECT_EQ(sheets[bands].first, std::to_string(band));
+            std::string pre = sheets[bands].second;
+            pre = pre.substr(pre.find("<pre class=\"sheet\">\r\n") + 21);
+            pre = pre.substr(0, pre.find("</pre>"));
+            EXPECT_EQ(lf(text_of(pre)), lf(utf8_of_sjis(read_file(file)))) << BandTable[band].name;
+            ++bands;
+        }
+        EXPECT_EQ(bands, int(sheets.size()));
+        EXPECT_GT(bands, 0);
+    }
+}
+
+TEST(Page, TheSortedLogAndTheStationsByBandsHoldTheTextsLinesAndCallsigns) {
+    RunIn veb = run_in(SampleLog, "veb", {"log"});
+    RunIn veb_page = run_in(SampleLog, "veb", {"-HTML", "log"});
+    std::string rows, table = read_file(veb_page.dir + "/LOG.HTM");
+    table = table.substr(table.find("<table class=\"log\">"));
+    for (const auto& [kind, cell] : pieces(table, "<tr( class=\"remark\")?><td>", "</td>"))
+        rows += text_of(cell) + "\n";
+    EXPECT_EQ(rows, lf(read_file(veb.dir + "/LOG.ALD")));
+
+    RunIn fenro = run_in(SampleLog, "fenro", {"log"});
+    RunIn fenro_page = run_in(SampleLog, "fenro", {"-HTML", "log"});
+    std::string html = read_file(fenro_page.dir + "/LOG.HTM");
+    std::string lists;  // the text's lists, rebuilt from the page's tables
+    for (const auto& [count, list] :
+         pieces(html, "<section class=\"part count\" id=\"bands-([0-9]+)\">", "</section>")) {
+        lists += count + " bands:";
+        int i = 0;
+        for (const auto& [call, bands] : pieces(list, "<tr><td>([^<]*)</td><td>", "</td>")) {
+            lists += (i++ % 8 == 0 ? "\n    " : " ") + call;
+            // Each station's bands, counted.
+            EXPECT_EQ(std::count(bands.begin(), bands.end(), ',') + 1, std::stoi(count)) << call;
+        }
+        lists += "\n\n";
+    }
+    std::string xbl = lf(read_file(fenro.dir + "/LOG.XBL"));
+    EXPECT_EQ(std::regex_replace(lists, std::regex(" +"), " "),
+              std::regex_replace(xbl, std::regex(" +"), " "));
+}
+
+/* ==== the repeats ==== */
+
+struct Repeat {
+    std::string band, call, time;
+    int order, line;
+    bool scores = true;  // worth points
+    auto operator<=>(const Repeat&) const = default;
+};
+void PrintTo(const Repeat& r, std::ostream* os) {
+    *os << r.band << " " << r.call << " #" << r.order << " " << r.time << " line " << r.line;
+}
+
+// The repeats tables of a page: band, station, contact, time and line of each row.
+std::set<Repeat> repeats_on(const std::string& html) {
+    std::set<Repeat> rows;
+    std::regex table("<h3 id=\"band-[0-9]+-repeats\">Repeats on ([^<]*) MHz</h3>");
+    std::regex row(
+        "<tr><td>([^<]*)</td><td class=\"n\">([0-9]+)</td><td>([^<]*)</td><td "
+        "class=\"n\">([0-9]*)</td></tr>");
+    for (const auto& [band, body] :
+         pieces(html, "<h3 id=\"band-[0-9]+-repeats\">Repeats on ([^<]*) MHz</h3>", "</table>"))
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), row); it != std::sregex_iterator();
+             ++it)
+            rows.insert({band, (*it)[1], (*it)[3], std::stoi((*it)[2]), std::stoi((*it)[4])});
+    return rows;
+}
+
+// The contacts of the log again, read here: band, base call (before any "/"), time, line.
+std::vector<Repeat> contacts_of(const std::string& log) {
+    std::vector<Repeat> contacts;
+    int line = 0;
+    for (std::size_t at = 0; at < log.size(); at = log.find('\n', at) + 1) {
+        std::string l = log.substr(at, log.find('\n', at) - at);
+        ++line;
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (l.empty() || l[0] == ';' || l[0] == 'm') continue;
+        std::string call = l.substr(13, l.find(' ', 13) - 13);
+        call = call.substr(0, call.find('/'));
+        std::string band = l.substr(58, l.find(' ', 58) - 58);
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d-%02d %04d", std::stoi(l.substr(0, 4)),
+                      std::stoi(l.substr(4, 4)), std::stoi(l.substr(8, 5)));
+        contacts.push_back({band, call, time, 0, line, std::stoi("0" + l.substr(68)) != 0});
+    }
+    return contacts;
+}
+
+TEST(Page, EveryRepeatedContactOfTheSampleIsLocatedByBandTimeAndLine) {
+    // What the log holds: each contact with a station already worked on its band, numbered;
+    // and, among the contacts worth points (which alone the multi-band list reads), every
+    // contact with a station worked more than once on a band.
+    std::set<Repeat> expected, every;
+    std::map<std::pair<std::string, std::string>, std::vector<Repeat>> by_station, scoring;
+    for (Repeat c : contacts_of(SampleLog)) {
+        auto& seen = by_station[{c.band, c.call}];
+        c.order = int(seen.size()) + 1;
+        seen.push_back(c);
+        if (!c.scores) {
+            c.scores = true;  // as the page's rows read back
+            if (c.order > 1) expected.insert(c);
+            continue;
+        }
+        if (c.order > 1) expected.insert(c);
+        auto& scored = scoring[{c.band, c.call}];
+        c.order = int(scored.size()) + 1;
+        scored.push_back(c);
+    }
+    for (const auto& [station, contacts] : scoring)
+        if (contacts.size() > 1) every.insert(contacts.begin(), contacts.end());
+    ASSERT_EQ(expected.size(), 46u);
+
+    // The dupe sheets warn as the log is read: each repeat is located there.
+    RunIn meskar = run_in(SampleLog, "meskar", {"-HTML", "log"});
+    EXPECT_EQ(repeats_on(read_file(meskar.dir + "/LOG.HTM")), expected);
+    int warnings = 0;
+    for (std::size_t at = 0; (at = meskar.result.err.find(sjis("重複"), at)) != std::string::npos; ++at)
+        ++warnings;
+    EXPECT_EQ(warnings, 51);  // a third contact warns of each earlier one
+    // The multi-band walk meets every contact with a station in log order: it locates the
+    // first one on the band too.
+    RunIn fenro = run_in(SampleLog, "fenro", {"-HTML", "log"});
+    EXPECT_EQ(repeats_on(read_file(fenro.dir + "/LOG.HTM")), every);
+    EXPECT_GT(every.size(), 10u);
+    // The contents count them by band.
+    std::string html = read_file(meskar.dir + "/LOG.HTM");
+    EXPECT_NE(html.find("<td><a href=\"#band-3\">7 MHz</a></td><td class=\"n\">88</td><td class=\"n\"><a "
+                        "href=\"#band-3-repeats\">14</a></td>"),
+              std::string::npos);
+}
+
+/* ==== safe ==== */
+
+TEST(Page, EverythingFromTheLogIsEscapedAndReadAsUtf8OrShiftJis) {
+    std::string log = "; remark <script>alert(1)</script> & \"quoted\" 'single'\r\n" +
+                      sjis("; 日本語のリマーク") + "\r\n" +
+                      "; utf-8 \xE6\x97\xA5\xE6\x9C\xAC\r\n; a lone byte \x80\x01 and \x81 end\r\n" +
+                      narrow_line("<b>&\"'JA1Q", "7") + narrow_line("JA1ABC", "7");
+    RunIn page = run_in(log, "veb", {"-HTML", "log"});
+    ASSERT_EQ(page.result.status, 0) << page.result.err;
+    std::string html = read_file(page.dir + "/LOG.HTM");
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+    EXPECT_EQ(html.find("<b>"), std::string::npos);
+    EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;quoted&quot; &#39;single&#39;"),
+              std::string::npos);
+    EXPECT_NE(html.find("; 日本語のリマーク</td>"), std::string::npos);  // Shift-JIS, read as such
+    EXPECT_NE(html.find("; utf-8 日本</td>"), std::string::npos);        // UTF-8 as it stands
+    // No UTF-8, so Shift-JIS, where 0x80, 0x01 and a lead byte before a blank are no characters.
+    EXPECT_NE(html.find("; a lone byte \xEF\xBF\xBD\xEF\xBF\xBD and \xEF\xBF\xBD end</td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("&lt;b&gt;&amp;&quot;&#39;JA1Q"), std::string::npos);
+    // A log named with markup in it is text in the title too.
+    std::string dir = make_work_dir();
+    write_file(dir + "/a&b.txt", SampleLog);
+    ASSERT_EQ(run_on_log(dir, "meskar", {"-HTML", "a&b"}).status, 0);
+    html = read_file(dir + "/A&B.HTM");
+    EXPECT_NE(html.find("<title>A&amp;B.TXT - MESKAR</title>"), std::string::npos);
+}
+
+/* ==== whole or absent ==== */
+
+TEST(Page, AFailedWriteOrAFullDiskLeavesTheEarlierPage) {
+    std::string big;
+    for (int i = 0; i < 40000; ++i)
+        big += narrow_line("QA" + std::to_string(i % 10) + char('A' + i / 10 % 26) + char('A' + i / 260 % 26),
+                           BandTable[1 + i % 12].name);
+    for (const char* program : {"meskar", "fenro"}) {
+        SCOPED_TRACE(program);
+        std::string dir = make_work_dir();
+        write_file(dir + "/log.txt", big);
+        write_file(dir + "/LOG.HTM", "an earlier page\r\n");
+        RunSpec job = spec_for(dir, program, {"-HTML", "-NOWARN", "log"});
+        job.file_size_kb = 64;
+        RunResult r = run_program(job);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_TRUE(r.err.ends_with("LOG.HTM: " + std::string(std::strerror(EFBIG)) + "\n")) << r.err;
+        EXPECT_EQ(read_file(dir + "/LOG.HTM"), "an earlier page\r\n");
+        RunSpec fault = spec_for(dir, program, {"-HTML", "log"});
+        fault.wrapper = {FAULT_RUN_BIN, "write", "2"};
+        r = run_program(fault);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(read_file(dir + "/LOG.HTM"), "an earlier page\r\n");
+        EXPECT_EQ(names_in(dir), (std::set<std::string>{"bin", "log.txt", "LOG.HTM"}));  // no new file left
+    }
+}
+
+}  // namespace
