@@ -163,7 +163,7 @@ TEST(Page, TheSortedLogAndTheStationsByBandsHoldTheTextsLinesAndCallsigns) {
          pieces(html, "<section class=\"part count\" id=\"bands-([0-9]+)\">", "</section>")) {
         lists += count + " bands:";
         int i = 0;
-        for (const auto& [call, bands] : pieces(list, "<tr><td>([^<]*)</td><td>", "</td>")) {
+        for (const auto& [call, bands] : pieces(list, "<tr><td>([^<]*)<td>", "\r\n")) {
             lists += (i++ % 8 == 0 ? "\n    " : " ") + call;
             // Each station's bands, counted.
             EXPECT_EQ(std::count(bands.begin(), bands.end(), ',') + 1, std::stoi(count)) << call;
@@ -190,10 +190,7 @@ void PrintTo(const Repeat& r, std::ostream* os) {
 // The repeats tables of a page: band, station, contact, time and line of each row.
 std::set<Repeat> repeats_on(const std::string& html) {
     std::set<Repeat> rows;
-    std::regex table("<h3 id=\"band-[0-9]+-repeats\">Repeats on ([^<]*) MHz</h3>");
-    std::regex row(
-        "<tr><td>([^<]*)</td><td class=\"n\">([0-9]+)</td><td>([^<]*)</td><td "
-        "class=\"n\">([0-9]*)</td></tr>");
+    std::regex row("<tr><td>([^<]*)<td>([0-9]+)<td>([^<]*)<td>([0-9]*)\r\n");
     for (const auto& [band, body] :
          pieces(html, "<h3 id=\"band-[0-9]+-repeats\">Repeats on ([^<]*) MHz</h3>", "</table>"))
         for (auto it = std::sregex_iterator(body.begin(), body.end(), row); it != std::sregex_iterator();

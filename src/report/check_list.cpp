@@ -34,9 +34,12 @@ static void print_entry(const IndexNode* node, void* context) {
         if (!sheet->html) {
             put_line(out, text, len);
         } else {  // a row of the sorted log's table
-            put_text(out, node->key != 0 ? "<tr><td>" : "<tr class=\"remark\"><td>");
-            put_html_text(out, text, len);
-            put_text(out, "</td></tr>\n");
+            PageRow row;
+            row.len = 0;
+            row_add(&row, node->key != 0 ? "<tr><td>" : "<tr class=\"remark\"><td>");
+            row_add_log(out, &row, text, len);
+            row_add(&row, "</td>");  // (the cell's end keeps the line end out of its text)
+            row_end(out, &row);
         }
     } else {
         char index[8];
@@ -223,7 +226,7 @@ static void write_check_list_page(Sheet* sheet) {
         page_contents_row(sheet, id, title, band_stations(band), repeats_on_band(band));
         any = true;
     }
-    page_contents_end(sheet);
+    page_contents_end(sheet, 0);
     for (int band = 0; band < BandCount; ++band)
         if (index_state.roots[band][0] != nullptr) write_band(sheet, band);
     if (!any) put_text(sheet->out, "<p class=\"note\">No station was filed from this log.</p>\n");

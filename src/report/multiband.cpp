@@ -35,17 +35,34 @@ void append_multiband(MultiBandLists* lists, int count, TextRef call, std::uint3
     lists->tail[count] = e;
 }
 
+// Keeps a contact of band `band` among its repeats.
+static void keep_repeat(MultiBandLists* lists, int band, LocatedContact contact) {
+    RepeatNodes* last = lists->repeats_last[band];
+    if (last == nullptr || last->count == sizeof last->node / sizeof last->node[0]) {
+        auto* block = static_cast<RepeatNodes*>(pool_block());
+        if (block == nullptr) fail_memory();
+        block->next = nullptr;
+        block->count = 0;
+        if (last == nullptr)
+            lists->repeats[band] = block;
+        else
+            last->next = block;
+        lists->repeats_last[band] = last = block;
+    }
+    last->node[last->count++] = contact;
+    ++lists->repeat_count[band];
+    ++lists->repeats_in_all;
+}
+
 // A contact repeated on a band, kept for the page with the band's first contact with the
 // station (the walk meets a station's contacts in log order).
 static void locate_repeat(MultiBandLists* lists, const IndexNode* node, int band) {
     std::uint32_t bit = std::uint32_t(1) << band;
     if ((lists->noted & bit) == 0) {
-        std::uintptr_t first = lists->first[band];
-        note_repeated_contact(node->key, band, value_line(first), value_time(first), 1);
+        keep_repeat(lists, band, lists->first[band]);
         lists->noted |= bit;
     }
-    std::uint32_t order = ++lists->contacts[band];
-    note_repeated_contact(node->key, band, value_line(node->value), value_time(node->value), order);
+    keep_repeat(lists, band, {node->key, node->value});
 }
 
 static void gather(const IndexNode* node, void* context) {
@@ -60,8 +77,7 @@ static void gather(const IndexNode* node, void* context) {
         lists->bands = 1;
         if (lists->located) {
             lists->noted = 0;
-            lists->first[band] = node->value;
-            lists->contacts[band] = 1;
+            lists->first[band] = {node->key, node->value};
         }
     } else if (lists->seen & bit) {
         if (lists->located && !has_option(opt::NOWARN)) locate_repeat(lists, node, band);
@@ -74,10 +90,7 @@ static void gather(const IndexNode* node, void* context) {
     } else {
         lists->seen |= bit;
         ++lists->bands;
-        if (lists->located) {
-            lists->first[band] = node->value;
-            lists->contacts[band] = 1;
-        }
+        if (lists->located) lists->first[band] = {node->key, node->value};
     }
 }
 
@@ -120,24 +133,42 @@ static void write_list_section(Sheet* sheet, const MultiBandLists* lists, int co
     put_text(out, heading);
     put_text(out,
              "<table class=\"stations\">\n<thead><tr><th>Station</th><th>Bands</th></tr></thead>\n<tbody>\n");
+    PageRow row;
+    row.len = 0;
     for (const MultiBandEntry* e = lists->head[count]; e != nullptr; e = e->next) {
         KeyRoom room;
         std::size_t length = 0;
         const char* call = key_text(e->call, &room, &length);
-        put_text(out, "<tr><td>");
-        put_html_text(out, call, length);
-        put_text(out, "</td><td>");
+        row_add(&row, "<tr><td>");  // the end tags of a row and its cells go without saying
+        row_add_log(out, &row, call, length);
+        row_add(&row, "<td>");
         std::uint32_t bands = reinterpret_cast<const LocatedMultiBandEntry*>(e)->bands;
         const char* comma = "";
         for (int band = 1; band < BandCount; ++band) {
             if ((bands >> band & 1) == 0) continue;
-            put_text(out, comma);
-            put_text(out, BandTable[band].name);
+            row_add(&row, comma);
+            row_add(&row, BandTable[band].name);
             comma = ", ";
         }
-        put_text(out, "</td></tr>\n");
+        row_end(out, &row);
     }
     put_text(out, "</tbody>\n</table>\n</section>\n");
+}
+
+// Every contact with each station worked more than once on `band`, station by station.
+static void write_band_repeats(Sheet* sheet, const MultiBandLists* lists, int band) {
+    if (lists->repeat_count[band] == 0) return;
+    put_repeats_head(sheet, band, "Every contact with a station worked more than once on the band.");
+    std::uint32_t order = 0;
+    TextRef station = 0;
+    for (const RepeatNodes* b = lists->repeats[band]; b != nullptr; b = b->next)
+        for (std::uint32_t i = 0; i < b->count; ++i) {
+            const LocatedContact& c = b->node[i];
+            order = station != 0 && same_key_text(c.key, station) ? order + 1 : 1;
+            station = c.key;
+            put_repeat_row(sheet->out, c.key, order, value_time(c.value), value_line(c.value));
+        }
+    put_repeats_end(sheet);
 }
 
 static void write_multiband_page(Sheet* page, MultiBandLists* lists) {
@@ -150,7 +181,7 @@ static void write_multiband_page(Sheet* page, MultiBandLists* lists) {
         std::snprintf(title, sizeof title, "%d bands", count);
         page_contents_row(&sheet, id, title, list_length(lists->head[count]), 0);
     }
-    page_contents_end(&sheet);
+    page_contents_end(&sheet, lists->repeats_in_all);
     bool any = false;
     for (int count = BandCount - 1; count >= 2; --count)
         if (lists->head[count] != nullptr) {
@@ -158,9 +189,9 @@ static void write_multiband_page(Sheet* page, MultiBandLists* lists) {
             any = true;
         }
     if (!any) put_text(sheet.out, "<p class=\"note\">No station was worked on two or more bands.</p>\n");
-    if (log_state.repeat_count > 0) {
+    if (lists->repeats_in_all > 0) {
         put_text(sheet.out, "<section class=\"part\" id=\"repeats\">\n<h2>Repeats</h2>\n");
-        for (int band = 1; band < BandCount; ++band) put_band_repeats(&sheet, band);
+        for (int band = 1; band < BandCount; ++band) write_band_repeats(&sheet, lists, band);
         put_text(sheet.out, "</section>\n");
     }
     page_close(&sheet);

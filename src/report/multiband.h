@@ -5,12 +5,29 @@
 #include <cstdint>
 
 #include "index/bands.h"
+#include "index/station_index.h"
+#include "store/pool.h"
 #include "store/text_store.h"
 
 struct MultiBandEntry {
     TextRef call;  // the index key itself (store/text_store.h), not a copy
     MultiBandEntry* next;
 };
+
+/// A contact as the walk shows it: its station's key, and the value that locates it
+/// (located_band_value). The walk may show a copy of the index's node, so it is copied.
+struct LocatedContact {
+    TextRef key;
+    std::uintptr_t value;
+};
+/// The contacts repeated on a band as the walk meets them, for the page, station by
+/// station, a pool block at a time: 16 bytes a contact.
+struct RepeatNodes {
+    RepeatNodes* next;
+    std::uint32_t count;
+    LocatedContact node[(PoolBlock - 16) / sizeof(LocatedContact)];
+};
+static_assert(sizeof(RepeatNodes) <= PoolBlock);
 
 /// The gathering of the stations' bands: the lists by number of bands, and the station
 /// being gathered. The walk of band 0 carries it as its context.
@@ -22,9 +39,12 @@ struct MultiBandLists {
     std::int16_t bands;   // how many
     // For the page, whose entries' values locate their contacts (located_band_value):
     bool located;
-    std::uintptr_t first[BandCount];    // the station's first contact on each band seen
-    std::uint32_t contacts[BandCount];  // and how many so far
-    std::uint32_t noted;                // bit b: its contacts on band b are kept as repeats
+    LocatedContact first[BandCount];  // the station's first contact on each band seen
+    std::uint32_t noted;              // bit b: its contacts on band b are kept as repeats
+    RepeatNodes* repeats[BandCount];  // each band's repeated contacts
+    RepeatNodes* repeats_last[BandCount];
+    std::uint32_t repeat_count[BandCount];
+    std::uint32_t repeats_in_all;
 };
 
 /// On the page a station's entry keeps its bands too.

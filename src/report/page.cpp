@@ -31,7 +31,7 @@ static const char PageStyle[] =
     "table{border-collapse:collapse}\n"
     "th,td{border:1px solid #bbb;padding:.1rem .5rem;text-align:left;vertical-align:top}\n"
     "th{background:#eef}\n"
-    "td.n{text-align:right}\n"
+    "td.n,.repeats td:nth-child(2),.repeats td:nth-child(4){text-align:right}\n"
     "section{margin:1.5rem 0}\n"
     ".letters{margin:0 0 .4rem}\n"
     ".letters a{display:inline-block;min-width:1.5em;margin:0 .15em .2em 0;text-align:center;"
@@ -161,6 +161,43 @@ void put_html_text(TextOut* out, const char* text, std::size_t n) {
     }
 }
 
+/* ==== rows ==== */
+
+void row_add_log(TextOut* out, PageRow* row, const char* text, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n && plain_ascii(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == n && n <= sizeof row->text - row->len) {
+        row_add(row, text, n);
+        return;
+    }
+    put_plain(out, row->text, row->len);
+    row->len = 0;
+    put_html_text(out, text, n);
+}
+
+// A number as decimal digits at `at`, at least `width` of them; returns the end.
+static char* digits(char* at, std::uint64_t v, int width) {
+    char buf[20];
+    int n = 0;
+    do {
+        buf[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n < width) buf[n++] = '0';
+    while (n > 0) *at++ = buf[--n];
+    return at;
+}
+
+void row_add_number(PageRow* row, std::uint64_t value) {
+    if (sizeof row->text - row->len < 20) return;  // cannot happen, as above
+    row->len = std::size_t(digits(row->text + row->len, value, 0) - row->text);
+}
+
+void row_end(TextOut* out, PageRow* row) {
+    put_line(out, row->text, row->len);
+    row->len = 0;
+}
+
 /* ==== names ==== */
 
 void band_section_id(char* out, std::size_t cap, int band) { std::snprintf(out, cap, "band-%d", band); }
@@ -174,13 +211,6 @@ void band_title(char* out, std::size_t cap, int band) {
         std::snprintf(out, cap, "All bands");
     else
         std::snprintf(out, cap, "%s MHz", BandTable[band].name);
-}
-
-void time_text(char* out, std::size_t cap, std::uint32_t time) {
-    if (time == NoTime)
-        out[0] = '\0';
-    else
-        std::snprintf(out, cap, "%02u-%02u %04u", time / 1000000, time / 10000 % 100, time % 10000);
 }
 
 /* ==== the page's frame ==== */
@@ -259,11 +289,11 @@ void page_contents_row(Sheet* sheet, const char* id, const char* title, std::uin
     put_text(out, "</tr>\n");
 }
 
-void page_contents_end(Sheet* sheet) {
+void page_contents_end(Sheet* sheet, std::uint32_t repeats) {
     put_text(sheet->out, "</tbody>\n</table>\n");
-    if (!sheet->repeats_column && log_state.repeat_count > 0) {  // the repeats have a section of their own
+    if (!sheet->repeats_column && repeats > 0) {  // the repeats have a section of their own
         put_text(sheet->out, "<p><a href=\"#repeats\">Repeated contacts: ");
-        put_number(sheet->out, log_state.repeat_count, 0);
+        put_number(sheet->out, repeats, 0);
         put_text(sheet->out, "</a></p>\n");
     }
     if (!page_counts_repeats())
@@ -287,28 +317,31 @@ bool page_counts_repeats() {
     return warnings_on() || (has_option(opt::MULTIQSO) && !has_option(opt::NOWARN));
 }
 
-std::uint32_t repeats_on_band(int band) {
-    std::uint32_t n = 0;
-    for (const RepeatedContact* r = log_state.repeats; r != nullptr; r = r->next) n += r->band == band;
-    return n;
-}
+std::uint32_t repeats_on_band(int band) { return log_state.repeat_count[band]; }
 
-// Stations in the order of their callsigns, each one's contacts in log order.
+// Each station's contacts in log order. The reading keeps them in log order, and they are
+// put in the order of the stations' callsigns; the multi-band walk keeps them station by
+// station already, in the order of its list.
 static bool before(const RepeatedContact* a, const RepeatedContact* b) {
+    if (a->call == b->call) return false;  // the same key: kept as found, in log order
     KeyRoom ra, rb;
-    int c = std::strcmp(key_text(a->call, &ra), key_text(b->call, &rb));
-    return c != 0 ? c < 0 : a->line < b->line;
+    return std::strcmp(key_text(a->call, &ra), key_text(b->call, &rb)) < 0;
 }
 
-void put_band_repeats(Sheet* sheet, int band) {
-    std::uint32_t n = repeats_on_band(band);
-    if (n == 0) return;
-    auto** at = static_cast<const RepeatedContact**>(dos_heap_alloc(n * sizeof(RepeatedContact*)));
-    if (at == nullptr) fail_memory();
-    std::uint32_t k = 0;
-    for (const RepeatedContact* r = log_state.repeats; r != nullptr; r = r->next)
-        if (r->band == band) at[k++] = r;
-    std::stable_sort(at, at + n, before);
+void time_text(char* out, std::size_t cap, std::uint32_t time) {
+    if (time == NoTime || cap < 24) {
+        out[0] = '\0';
+        return;
+    }
+    char* at = digits(out, time / 1000000, 2);
+    *at++ = '-';
+    at = digits(at, time / 10000 % 100, 2);
+    *at++ = ' ';
+    at = digits(at, time % 10000, 4);
+    *at = '\0';
+}
+
+void put_repeats_head(Sheet* sheet, int band, const char* note) {
     TextOut* out = sheet->out;
     char id[32], title[32];
     band_section_id(id, sizeof id, band);
@@ -317,25 +350,46 @@ void put_band_repeats(Sheet* sheet, int band) {
     put_text(out, id);
     put_text(out, "-repeats\">Repeats on ");
     put_text(out, title);
+    put_text(out, "</h3>\n<p class=\"note\">");
+    put_text(out, note);
     put_text(out,
-             "</h3>\n<table class=\"repeats\">\n<thead><tr><th>Station</th><th>Contact</th><th>Time</th>"
+             "</p>\n<table class=\"repeats\">\n<thead><tr><th>Station</th><th>Contact</th><th>Time</th>"
              "<th>Line</th></tr></thead>\n<tbody>\n");
-    for (std::uint32_t i = 0; i < n; ++i) {
-        KeyRoom room;
-        std::size_t len = 0;
-        const char* call = key_text(at[i]->call, &room, &len);
-        char time[32];
-        time_text(time, sizeof time, at[i]->time);
-        put_text(out, "<tr><td>");
-        put_html_text(out, call, len);
-        put_text(out, "</td><td class=\"n\">");
-        put_number(out, at[i]->order, 0);
-        put_text(out, "</td><td>");
-        put_text(out, time);
-        put_text(out, "</td><td class=\"n\">");
-        if (at[i]->line != 0) put_number(out, at[i]->line, 0);
-        put_text(out, "</td></tr>\n");
-    }
-    put_text(out, "</tbody>\n</table>\n");
+}
+
+void put_repeat_row(TextOut* out, TextRef call, std::uint32_t order, std::uint32_t time, std::uint64_t line) {
+    KeyRoom room;
+    std::size_t len = 0;
+    const char* text = key_text(call, &room, &len);
+    char when[24];
+    time_text(when, sizeof when, time);
+    PageRow row;  // the end tags of a row and its cells go without saying
+    row.len = 0;
+    row_add(&row, "<tr><td>");
+    row_add_log(out, &row, text, len);
+    row_add(&row, "<td>");
+    row_add_number(&row, order);
+    row_add(&row, "<td>");
+    row_add(&row, when);
+    row_add(&row, "<td>");
+    if (line != 0) row_add_number(&row, line);
+    row_end(out, &row);
+}
+
+void put_repeats_end(Sheet* sheet) { put_text(sheet->out, "</tbody>\n</table>\n"); }
+
+void put_band_repeats(Sheet* sheet, int band) {
+    std::uint32_t n = repeats_on_band(band);
+    if (n == 0) return;
+    auto** at = static_cast<const RepeatedContact**>(dos_heap_alloc(n * sizeof(RepeatedContact*)));
+    if (at == nullptr) fail_memory();
+    std::uint32_t k = 0;
+    for (const RepeatedContact* r = log_state.repeats[band]; r != nullptr; r = r->next) at[k++] = r;
+    std::stable_sort(at, at + n, before);
+    put_repeats_head(
+        sheet, band,
+        "Each contact after the first with a station on the band: contact 2 is the first repeat.");
+    for (k = 0; k < n; ++k) put_repeat_row(sheet->out, at[k]->call, at[k]->order, at[k]->time, at[k]->line);
+    put_repeats_end(sheet);
     dos_heap_free(at);
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "log/log_reader.h"
 #include "report/sheet.h"
@@ -24,8 +25,9 @@ void page_head(Sheet* sheet, const char* sections, bool repeats_column);
 /// A row of the contents: the section `id`, its title, its count, and the repeats in it.
 void page_contents_row(Sheet* sheet, const char* id, const char* title, std::uint64_t count,
                        std::uint32_t repeats);
-/// Ends the contents.
-void page_contents_end(Sheet* sheet);
+/// Ends the contents; a link to the repeats section follows when the contents have no
+/// column of them and `repeats` contacts are located.
+void page_contents_end(Sheet* sheet, std::uint32_t repeats);
 /// Ends the page and closes it (standard output is flushed).
 void page_close(Sheet* sheet);
 
@@ -41,12 +43,37 @@ void band_title(char* out, std::size_t cap, int band);
 /// texts) ends the line.
 void put_html_text(TextOut* out, const char* text, std::size_t n);
 
+/// A table row put together before it goes out in one write, as most of its cells are
+/// plain text: what a page of a million lines' rows spends its time on.
+struct PageRow {
+    char text[512];
+    std::size_t len;
+};
+/// Adds the program's own text (no newline) to the row.
+inline void row_add(PageRow* row, const char* text, std::size_t n) {
+    if (n > sizeof row->text - row->len) return;  // cannot happen: the program's cells are short
+    std::memcpy(row->text + row->len, text, n);
+    row->len += n;
+}
+inline void row_add(PageRow* row, const char* text) { row_add(row, text, std::strlen(text)); }
+/// Adds text from the log, escaped as put_html_text escapes it.
+void row_add_log(TextOut* out, PageRow* row, const char* text, std::size_t n);
+/// Adds a number in decimal.
+void row_add_number(PageRow* row, std::uint64_t value);
+/// Writes the row and a line end, and empties it.
+void row_end(TextOut* out, PageRow* row);
+
 /// Whether this run counts repeats: the warnings of the reading or of the multi-band walk.
 bool page_counts_repeats();
 /// The repeated contacts on `band`, as kept in log_state.
 std::uint32_t repeats_on_band(int band);
-/// The table of the repeated contacts on `band` (nothing when there are none), grouped by
-/// station, each station's contacts in log order.
+/// The table of the repeated contacts on `band` that the reading kept (nothing when there
+/// are none), grouped by station, each station's contacts in log order.
 void put_band_repeats(Sheet* sheet, int band);
+/// The parts of such a table: its heading and `note`, a row (the station's key, which
+/// contact with it this is, its time and line; line 0: not known), and its end.
+void put_repeats_head(Sheet* sheet, int band, const char* note);
+void put_repeat_row(TextOut* out, TextRef call, std::uint32_t order, std::uint32_t time, std::uint64_t line);
+void put_repeats_end(Sheet* sheet);
 /// A time as the page shows it: "12-20 2102"; "" for NoTime.
 void time_text(char* out, std::size_t cap, std::uint32_t time);
