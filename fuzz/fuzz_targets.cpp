@@ -116,6 +116,7 @@ void fuzz_whole_run(const std::uint8_t* data, std::size_t size) {
     std::string log = work_dir() + "/log";
     std::vector<std::string> args = {program, log};
     for (const std::string& o : OptionSets[(data[0] >> 2) & 7]) args.push_back(o);
+    if (data[0] & 0x20) args.push_back("-HTML");  // the page instead of the text reports
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
