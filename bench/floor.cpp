@@ -1,6 +1,7 @@
 // floor MODE LOG OUT: the least a program must do for a mode's work on a
 // generated log, as a yardstick for the program itself. It reads the log in
-// one piece, takes the fields the mode needs from each line once, makes each
+// one piece, with read() into memory of its own as the program must (never
+// mapping it), takes the fields the mode needs from each line once, makes each
 // entry's key, radix-sorts records that carry what the reports show (dealt by
 // tree, or by the keys' top bits, into parts sorted in the cache), and writes
 // what the mode writes: the sorted log (veb), the check lists (torvak), the
@@ -318,16 +319,30 @@ int main(int argc, char** argv) {
     stem = stem.substr(0, stem.find('.'));
     for (char& c : stem) c = char(std::toupper(static_cast<unsigned char>(c)));
 
-    // The log in one piece, mapped.
+    // The log in one piece, read as the program must read it: into memory of its own (in
+    // huge pages where granted, as the program's pool is), to its end whatever fstat said
+    // of its size, never mapped.
     int fd = open(path.c_str(), O_RDONLY);
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) return 1;
-    std::size_t got = std::size_t(st.st_size);
-    const char* log =
-        got == 0 ? ""
-                 : static_cast<const char*>(mmap(nullptr, got, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0));
-    if (log == MAP_FAILED) return 1;
+    Huge<char> room;
+    std::size_t cap = std::max<std::size_t>(std::size_t(st.st_size) + 1, 1u << 20), got = 0;
+    char* buf = room.allocate(cap);
+    for (;;) {
+        if (got == cap) {  // longer than it said: twice the room
+            char* bigger = room.allocate(cap * 2);
+            std::memcpy(bigger, buf, got);
+            room.deallocate(buf, cap);
+            buf = bigger;
+            cap *= 2;
+        }
+        ssize_t n = read(fd, buf + got, std::min<std::size_t>(cap - got, 1u << 30));
+        if (n < 0) return 1;
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
     close(fd);
+    const char* log = buf;
     // Calls each(line) for every line of the log, in order.
     auto for_each_line = [&](auto each) {
         for (const char *p = log, *end = p + got; p < end;) {
