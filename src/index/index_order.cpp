@@ -78,7 +78,7 @@ void order_index() {
             } else if (by_text) {
                 order_by_text(band, slot, st);
             } else if (st->unsorted) {
-                take_large_rooms();
+                take_large_rooms(st->count);
                 o.path[band][slot] = TreePath::SortedAsWalked;
             } else if (warnings_on() || integer_keys_kept()) {  // a log already in this tree's order
                 finish({*root, nullptr});                       // repeat counts or keys sit in `left`

@@ -57,6 +57,8 @@ struct OrderState {
     IndexNode** top_first;       // a large tree's bucket heads
     IndexNode** top_last;        // and, for the buckets too large for the room, their tails
     std::uint32_t* top_count;    // and their sizes
+    bool* top_one_key;           // and, for the crowded ones, whether they hold one key only
+    int top_bits;                // the rooms above hold 2^top_bits buckets
     Sorting* group_room;         // room for group_room_size entries
     Reading* reading;            // one a bucket of a group, group_room_size at most
     std::uint32_t group_room_size;

@@ -124,7 +124,15 @@ static Chain radix_sort(IndexNode* head, std::uint32_t count, std::uint64_t low,
 // step into a small room, so that their cache misses overlap, each bucket is sorted there
 // by the bits below, and the group's entries are shown from the room, each node and what
 // the visit reads of it asked for a few entries ahead.
-static constexpr int TopBits = 16;
+// The buckets grow with the tree, about one for every 16 entries, and never fewer than
+// 2^16: the same share of a larger log then lands in the same number of entries a bucket,
+// so that no bucket turns crowded by volume alone (a call area of a merged log holds
+// millions). Their heads take 20 bytes a bucket, 1.3 bytes an entry at most.
+static constexpr int LeastTopBits = 16;
+static constexpr int MostTopBits = 22;
+static int top_bits_for(std::uint32_t count) {
+    return std::clamp(bit_length(count) - 4, LeastTopBits, MostTopBits);
+}
 
 struct Sorting {
     std::uint64_t key;
@@ -143,12 +151,12 @@ static_assert(sizeof(Reading) >= sizeof(Sorting) && alignof(Reading) >= alignof(
 // than followed down their chains, which visit every node block once for each bucket.
 // A bucket that holds one key only is then in order already: its tail is kept to say so.
 static void relink_crowded(IndexNode* const* blocks, const TreeStats* st, int shift) {
+    bool* one_key = index_state.order.top_one_key;  // of the crowded buckets: no second key met yet
     OrderState& o = index_state.order;
     auto bucket = [&](const IndexNode* n) { return std::uint32_t((link_key(n) - st->low) >> shift); };
     std::uint32_t buckets = std::uint32_t((st->high - st->low) >> shift) + 1;
     for (std::uint32_t d = 0; d < buckets; ++d)
         if (o.top_count[d] > o.group_room_size) o.top_first[d] = o.top_last[d] = nullptr;
-    bool one_key[1 << TopBits];  // of the crowded buckets: no second key met yet
     for (std::uint32_t i = 0; i < st->count; ++i) {
         IndexNode* n = tree_entry(blocks, i);
         std::uint32_t d = bucket(n);
@@ -181,21 +189,25 @@ static Sorting* radix_group(Sorting* from, Sorting* spare, std::uint32_t n) {
 
 // The rooms of a large tree's ordering, taken when the index is ordered so that writing
 // the reports asks for no more memory; kept for the run.
-void take_large_rooms() {
+void take_large_rooms(std::uint32_t count) {
     OrderState& o = index_state.order;
-    if (o.top_first != nullptr && o.group_room_size == index_limits.group_room) return;
+    int bits = top_bits_for(count);
+    if (o.top_first != nullptr && o.group_room_size == index_limits.group_room && o.top_bits >= bits) return;
+    bits = std::max(bits, o.top_bits);
     for (void* p :
          {static_cast<void*>(o.top_first), static_cast<void*>(o.top_last), static_cast<void*>(o.top_count),
-          static_cast<void*>(o.group_room), static_cast<void*>(o.reading)})
+          static_cast<void*>(o.top_one_key), static_cast<void*>(o.group_room), static_cast<void*>(o.reading)})
         dos_heap_free(p);
     o.group_room_size = index_limits.group_room;
-    o.top_first = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
-    o.top_last = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << TopBits));
-    o.top_count = static_cast<std::uint32_t*>(dos_heap_alloc(sizeof(std::uint32_t) << TopBits));
+    o.top_bits = bits;
+    o.top_first = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << bits));
+    o.top_last = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << bits));
+    o.top_count = static_cast<std::uint32_t*>(dos_heap_alloc(sizeof(std::uint32_t) << bits));
+    o.top_one_key = static_cast<bool*>(dos_heap_alloc(sizeof(bool) << bits));
     o.group_room = static_cast<Sorting*>(dos_heap_alloc(sizeof(Sorting) * o.group_room_size));
     o.reading = static_cast<Reading*>(dos_heap_alloc(sizeof(Reading) * o.group_room_size));
     if (o.top_first == nullptr || o.top_last == nullptr || o.top_count == nullptr ||
-        o.group_room == nullptr || o.reading == nullptr)
+        o.top_one_key == nullptr || o.group_room == nullptr || o.reading == nullptr)
         fail_memory();
 }
 
@@ -210,7 +222,7 @@ void walk_large(int band, int slot, const Shower& s) {
     OrderState& o = index_state.order;
     const TreeStats* st = tree_stats(band, slot);
     std::uint64_t span = st->high - st->low;
-    int shift = std::max(0, bit_length(span) - TopBits);
+    int shift = std::max(0, bit_length(span) - top_bits_for(st->count));
     std::uint32_t buckets = std::uint32_t(span >> shift) + 1;
     std::fill(o.top_first, o.top_first + buckets, nullptr);
     std::fill(o.top_count, o.top_count + buckets, 0u);

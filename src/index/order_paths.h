@@ -241,7 +241,7 @@ inline int last_slot() { return has_option(opt::NOLAST) ? 0 : SlotCount - 1; }
 
 /// A large tree with integer keys (order_large_keys.cpp): the rooms its sort takes, taken
 /// when the index is ordered; the walk that sorts it.
-void take_large_rooms();
+void take_large_rooms(std::uint32_t count);
 void walk_large(int band, int slot, const Shower& s);
 /// A large tree in a text order (order_large_text.cpp): linked in order, and walked.
 void order_by_text(int band, int slot, const TreeStats* st);
