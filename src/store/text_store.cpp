@@ -11,11 +11,21 @@
 
 TextRef store_text(const char* text) { return store_text(text, std::strlen(text)); }
 
+// A pooled text keeps its length in the two bytes before it, where the report that prints
+// it finds it rather than measuring the text again; the text itself starts at an even
+// address (an odd reference holds its text) and ends in a zero, so it serves as a key too.
+static constexpr std::size_t LengthBytes = 2;
+
 TextRef store_text(const char* text, std::size_t n) {
     if (store.ems_pages != 0) return ems_store_text(text, n);
-    char* copy = pool_copy(text, n);  // a log's texts are at most 255 bytes
-    if (copy == nullptr) fail_memory();
-    return reinterpret_cast<TextRef>(copy);
+    if (n + LengthBytes >= PoolBlock) fail_memory();  // cannot happen: a log's texts are at most 255 bytes
+    auto* room = static_cast<char*>(pool_alloc(std::uint16_t(n + LengthBytes + 1)));
+    if (room == nullptr) fail_memory();
+    std::uint16_t len = std::uint16_t(n);
+    std::memcpy(room, &len, LengthBytes);
+    std::memcpy(room + LengthBytes, text, n);
+    room[LengthBytes + n] = '\0';
+    return reinterpret_cast<TextRef>(room + LengthBytes);
 }
 
 // A text in its reference: bit 0 set (a pooled text's address is aligned, so never odd),
@@ -59,7 +69,15 @@ const char* fetch_text(TextRef ref) {
 
 const char* fetch_text(TextRef ref, std::size_t* n) {
     const char* text = fetch_text(ref);
-    *n = store.ems_pages == 0 && text_in_ref(ref) ? held_length(ref) : std::strlen(text);
+    if (store.ems_pages != 0) {
+        *n = std::strlen(text);
+    } else if (text_in_ref(ref)) {
+        *n = held_length(ref);
+    } else {
+        std::uint16_t len;
+        std::memcpy(&len, text - LengthBytes, LengthBytes);
+        *n = len;
+    }
     return text;
 }
 
