@@ -2,7 +2,6 @@
 // write failed in turn, and hostile input at the process level. Each run must
 // end with its report or with one of the program's own messages and status
 // 255: never a crash, a hang, or a report that silently misses data.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,18 +27,6 @@ std::map<std::string, std::string> reports_in(const std::string& dir) {
     for (const std::string& ext : report_extensions())
         if (file_exists(dir + "/LOG" + ext)) files[std::string("LOG") + ext] = read_file(dir + "/LOG" + ext);
     return files;
-}
-
-// Every name in the folder but the harness's own (.stdout, .stderr): after any failure it
-// holds the log and reports only, never a report's new file left behind.
-std::set<std::string> names_in(const std::string& dir) {
-    std::set<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* e = readdir(d))
-            if (e->d_name[0] != '.') names.insert(e->d_name);
-        closedir(d);
-    }
-    return names;
 }
 
 // A folder with the log and an earlier run's report of every name: what a failed run

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ RunResult run_program(const RunSpec& job);
 /// Everything a run left in `dir`: its status, standard output and error, and every report
 /// named LOG plus a band's extension or .XBL.
 std::string run_record(const std::string& dir, const RunResult& r);
+
+/// Every name in a folder but the harness's own (.stdout, .stderr): what a run left there,
+/// so that a test sees that no report's new file was left behind.
+std::set<std::string> names_in(const std::string& dir);
 
 /// The extensions of every report file: each band's, then the multi-band list's.
 std::vector<std::string> report_extensions();

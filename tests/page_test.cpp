@@ -2,7 +2,6 @@
 // reports hold, byte for byte once its markup is taken away; the repeats
 // located in the log; everything from the log escaped; and a page as whole or
 // absent as any report.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,16 +50,6 @@ std::vector<std::pair<std::string, std::string>> pieces(const std::string& html,
 std::string lf(std::string s) {
     for (std::size_t at = 0; (at = s.find("\r\n", at)) != std::string::npos;) s.erase(at, 1);
     return s;
-}
-
-std::set<std::string> names_in(const std::string& dir) {
-    std::set<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* e = readdir(d))
-            if (e->d_name[0] != '.') names.insert(e->d_name);
-        closedir(d);
-    }
-    return names;
 }
 
 struct RunIn {
