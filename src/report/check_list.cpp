@@ -123,11 +123,7 @@ static void open_band_section(const Sheet* sheet, int band) {
     char id[32], title[32];
     band_section_id(id, sizeof id, band);
     band_title(title, sizeof title, band);
-    put_text(out, "<section class=\"part band\" id=\"");
-    put_text(out, id);
-    put_text(out, "\">\n<h2>");
-    put_text(out, title);
-    put_text(out, "</h2>\n");
+    put_texts(out, {"<section class=\"part band\" id=\"", id, "\">\n<h2>", title, "</h2>\n"});
     if (!has_option(opt::NOLAST)) {
         put_text(out, "<p class=\"letters\">");
         for (int slot = 1; slot < SlotCount; ++slot) {

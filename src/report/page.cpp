@@ -83,34 +83,16 @@ static const char Replacement[] = "\xEF\xBF\xBD";  // U+FFFD
 // An ASCII byte as the page holds it: itself, its entity, or U+FFFD for a control byte
 // (which HTML text may not hold, not even as a reference).
 static void put_ascii(TextOut* out, unsigned char c) {
-    switch (c) {
-        case '<':
-            put_text(out, "&lt;");
-            return;
-        case '>':
-            put_text(out, "&gt;");
-            return;
-        case '&':
-            put_text(out, "&amp;");
-            return;
-        case '"':
-            put_text(out, "&quot;");
-            return;
-        case '\'':
-            put_text(out, "&#39;");
-            return;
-        case '\t':
-            put_plain(out, "\t", 1);
-            return;
-        case '\n':
-            put(out, "\n", 1);
-            return;
-        default:
-            if (c < 0x20 || c == 0x7F)
-                put_plain(out, Replacement, 3);
-            else
-                put_plain(out, reinterpret_cast<const char*>(&c), 1);
-    }
+    static const char Specials[] = "<>&\"'";
+    static const char* const Entities[] = {"&lt;", "&gt;", "&amp;", "&quot;", "&#39;"};
+    if (const char* at = c != 0 ? std::strchr(Specials, c) : nullptr)
+        put_text(out, Entities[at - Specials]);
+    else if (c == '\n')
+        put(out, "\n", 1);
+    else if (c != '\t' && (c < 0x20 || c == 0x7F))
+        put_plain(out, Replacement, 3);
+    else
+        put_plain(out, reinterpret_cast<const char*>(&c), 1);
 }
 
 static bool plain_ascii(unsigned char c) {
@@ -346,15 +328,10 @@ void put_repeats_head(Sheet* sheet, int band, const char* note) {
     char id[32], title[32];
     band_section_id(id, sizeof id, band);
     band_title(title, sizeof title, band);
-    put_text(out, "<h3 id=\"");
-    put_text(out, id);
-    put_text(out, "-repeats\">Repeats on ");
-    put_text(out, title);
-    put_text(out, "</h3>\n<p class=\"note\">");
-    put_text(out, note);
-    put_text(out,
-             "</p>\n<table class=\"repeats\">\n<thead><tr><th>Station</th><th>Contact</th><th>Time</th>"
-             "<th>Line</th></tr></thead>\n<tbody>\n");
+    put_texts(out,
+              {"<h3 id=\"", id, "-repeats\">Repeats on ", title, "</h3>\n<p class=\"note\">", note,
+               "</p>\n<table class=\"repeats\">\n<thead><tr><th>Station</th><th>Contact</th><th>Time</th>"
+               "<th>Line</th></tr></thead>\n<tbody>\n"});
 }
 
 void put_repeat_row(TextOut* out, TextRef call, std::uint32_t order, std::uint32_t time, std::uint64_t line) {

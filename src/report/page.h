@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "log/log_reader.h"
 #include "report/sheet.h"
@@ -36,6 +37,11 @@ void band_section_id(char* out, std::size_t cap, int band);
 void letter_group_id(char* out, std::size_t cap, int band, int slot);
 /// The title of a band's section: "7 MHz", or "All bands" for band 0.
 void band_title(char* out, std::size_t cap, int band);
+
+/// Writes the program's own texts one after another (markup, ids, titles).
+inline void put_texts(TextOut* out, std::initializer_list<const char*> texts) {
+    for (const char* t : texts) put_text(out, t);
+}
 
 /// Writes text from the log (a callsign, a line, a name): its UTF-8 as it stands, or read
 /// as Shift-JIS when it is no valid UTF-8 (a byte that is no character there, or a control
