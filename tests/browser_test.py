@@ -175,7 +175,17 @@ def test_pages(program, browser, profile, work, shots):
             check(os.path.getsize(shot) > 1000 if os.path.exists(shot) else False,
                   "%s: a screenshot %d pixels wide" % (mode, width))
 
-    # Valid HTML, as a validator reads it.
+    # Valid HTML, as a validator reads it: the sample's pages, and those of a log with no
+    # contact (a page of empty sections and contents).
+    empty = os.path.join(work, "empty")
+    os.makedirs(empty)
+    with open(os.path.join(empty, "log.txt"), "wb") as f:
+        f.write(b"; no contact at all\r\n")
+    for mode in ("torvak", "meskar", "veb", "fenro"):
+        _, out, _ = run(program, mode, ["-HTML", "-STDOUT"], empty, stdin=os.path.join(empty, "log.txt"))
+        pages["empty " + mode] = os.path.join(empty, mode + ".html")
+        with open(pages["empty " + mode], "wb") as f:
+            f.write(out)
     if shutil.which("tidy"):
         for mode, page in pages.items():
             r = subprocess.run(["tidy", "-errors", "-q", page], capture_output=True)

@@ -213,6 +213,7 @@ void page_create(Sheet* sheet, const char* after) {
 
 void page_head(Sheet* sheet, const char* sections, bool repeats_column) {
     sheet->repeats_column = repeats_column;
+    sheet->contents_rows = 0;
     TextOut* out = sheet->out;
     bool named = run.base_name[0] != '\0';
     const char* log = named ? run.input_name : "standard input";
@@ -250,6 +251,7 @@ void page_head(Sheet* sheet, const char* sections, bool repeats_column) {
 void page_contents_row(Sheet* sheet, const char* id, const char* title, std::uint64_t count,
                        std::uint32_t repeats) {
     TextOut* out = sheet->out;
+    ++sheet->contents_rows;
     put_text(out, "<tr><td><a href=\"#");
     put_text(out, id);
     put_text(out, "\">");
@@ -272,6 +274,9 @@ void page_contents_row(Sheet* sheet, const char* id, const char* title, std::uin
 }
 
 void page_contents_end(Sheet* sheet, std::uint32_t repeats) {
+    if (sheet->contents_rows == 0)  // a table body holds at least one row
+        put_text(sheet->out, sheet->repeats_column ? "<tr><td colspan=\"3\">None</td></tr>\n"
+                                                   : "<tr><td colspan=\"2\">None</td></tr>\n");
     put_text(sheet->out, "</tbody>\n</table>\n");
     if (!sheet->repeats_column && repeats > 0) {  // the repeats have a section of their own
         put_text(sheet->out, "<p><a href=\"#repeats\">Repeated contacts: ");

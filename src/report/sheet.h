@@ -15,15 +15,16 @@
 /// the index's walk as the visit's context.
 struct Sheet {
     TextOut* out;
-    char name[NameBuffer];      // the report file, as the program spells it; "" for standard output
-    char typed[NameBuffer];     // and as the user typed the log's name
-    std::uint32_t group_count;  // keyed entries of the letter group so far; never wraps
-    std::int64_t pad;           // spaces before the next cell; its magnitude counts
-    std::int8_t letter;         // slot of the letter group being written
-    bool html;                  // the page (HTML): the log's texts escaped
-    std::int8_t band;           // on the page: the band being written
-    bool anchored;              // on the page: the letter group's anchor is written
-    bool repeats_column;        // on the page: the contents count each section's repeats
+    char name[NameBuffer];        // the report file, as the program spells it; "" for standard output
+    char typed[NameBuffer];       // and as the user typed the log's name
+    std::uint32_t group_count;    // keyed entries of the letter group so far; never wraps
+    std::int64_t pad;             // spaces before the next cell; its magnitude counts
+    std::int8_t letter;           // slot of the letter group being written
+    bool html;                    // the page (HTML): the log's texts escaped
+    std::int8_t band;             // on the page: the band being written
+    bool anchored;                // on the page: the letter group's anchor is written
+    bool repeats_column;          // on the page: the contents count each section's repeats
+    std::uint32_t contents_rows;  // on the page: the sections the contents list so far
 };
 
 /// Creates the report file base_name + `extension` as sheet->out, its folders found as the
