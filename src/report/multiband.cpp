@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "index/index_state.h"
 #include "index/station_index.h"
@@ -15,17 +16,32 @@
 #include "run/run_state.h"
 #include "store/pool.h"
 
-void append_multiband(MultiBandLists* lists, int count, TextRef call, std::uint32_t seen) {
-    MultiBandEntry* e;
-    if (lists->located) {
-        auto* l = static_cast<LocatedMultiBandEntry*>(pool_alloc(sizeof(LocatedMultiBandEntry)));
-        if (l == nullptr) fail_memory();
-        l->bands = seen;
-        e = &l->entry;
-    } else {
-        e = static_cast<MultiBandEntry*>(pool_alloc(sizeof(MultiBandEntry)));
-        if (e == nullptr) fail_memory();
+// Puts a record at the end of its chain, in a fresh pool block when the last one is full.
+template <typename Item>
+static void append_to(PoolChain<Item>* chain, const Item& item) {
+    PoolRun<Item>* last = chain->last;
+    if (last == nullptr || last->count == std::size(last->item)) {
+        auto* block = static_cast<PoolRun<Item>*>(pool_block());
+        if (block == nullptr) fail_memory();
+        block->next = nullptr;
+        block->count = 0;
+        if (last == nullptr)
+            chain->first = block;
+        else
+            last->next = block;
+        chain->last = last = block;
     }
+    last->item[last->count++] = item;
+    ++chain->count;
+}
+
+void append_multiband(MultiBandLists* lists, int count, TextRef call, std::uint32_t seen) {
+    if (lists->located) {
+        append_to(&lists->stations[count], LocatedStation{call, seen});
+        return;
+    }
+    auto* e = static_cast<MultiBandEntry*>(pool_alloc(sizeof(MultiBandEntry)));
+    if (e == nullptr) fail_memory();
     e->call = call;
     e->next = nullptr;
     if (lists->head[count] == nullptr)
@@ -35,34 +51,17 @@ void append_multiband(MultiBandLists* lists, int count, TextRef call, std::uint3
     lists->tail[count] = e;
 }
 
-// Keeps a contact of band `band` among its repeats.
-static void keep_repeat(MultiBandLists* lists, int band, LocatedContact contact) {
-    RepeatNodes* last = lists->repeats_last[band];
-    if (last == nullptr || last->count == sizeof last->node / sizeof last->node[0]) {
-        auto* block = static_cast<RepeatNodes*>(pool_block());
-        if (block == nullptr) fail_memory();
-        block->next = nullptr;
-        block->count = 0;
-        if (last == nullptr)
-            lists->repeats[band] = block;
-        else
-            last->next = block;
-        lists->repeats_last[band] = last = block;
-    }
-    last->node[last->count++] = contact;
-    ++lists->repeat_count[band];
-    ++lists->repeats_in_all;
-}
-
 // A contact repeated on a band, kept for the page with the band's first contact with the
 // station (the walk meets a station's contacts in log order).
 static void locate_repeat(MultiBandLists* lists, const IndexNode* node, int band) {
     std::uint32_t bit = std::uint32_t(1) << band;
     if ((lists->noted & bit) == 0) {
-        keep_repeat(lists, band, lists->first[band]);
+        append_to(&lists->repeats[band], lists->first[band]);
+        ++lists->repeats_in_all;
         lists->noted |= bit;
     }
-    keep_repeat(lists, band, {node->key, node->value});
+    append_to(&lists->repeats[band], LocatedContact{node->key, node->value});
+    ++lists->repeats_in_all;
 }
 
 static void gather(const IndexNode* node, void* context) {
@@ -117,12 +116,6 @@ static void write_list(Sheet* sheet, const MultiBandLists* lists, int count) {
 
 /* ==== the page ==== */
 
-static std::uint64_t list_length(const MultiBandEntry* e) {
-    std::uint64_t n = 0;
-    for (; e != nullptr; e = e->next) ++n;
-    return n;
-}
-
 // The stations worked on `count` bands, each with its bands, as a table in the order of
 // the text's list.
 static void write_list_section(Sheet* sheet, const MultiBandLists* lists, int count) {
@@ -135,35 +128,36 @@ static void write_list_section(Sheet* sheet, const MultiBandLists* lists, int co
              "<table class=\"stations\">\n<thead><tr><th>Station</th><th>Bands</th></tr></thead>\n<tbody>\n");
     PageRow row;
     row.len = 0;
-    for (const MultiBandEntry* e = lists->head[count]; e != nullptr; e = e->next) {
-        KeyRoom room;
-        std::size_t length = 0;
-        const char* call = key_text(e->call, &room, &length);
-        row_add(&row, "<tr><td>");  // the end tags of a row and its cells go without saying
-        row_add_log(out, &row, call, length);
-        row_add(&row, "<td>");
-        std::uint32_t bands = reinterpret_cast<const LocatedMultiBandEntry*>(e)->bands;
-        const char* comma = "";
-        for (int band = 1; band < BandCount; ++band) {
-            if ((bands >> band & 1) == 0) continue;
-            row_add(&row, comma);
-            row_add(&row, BandTable[band].name);
-            comma = ", ";
+    for (const PoolRun<LocatedStation>* b = lists->stations[count].first; b != nullptr; b = b->next)
+        for (std::uint32_t i = 0; i < b->count; ++i) {
+            const LocatedStation& st = b->item[i];
+            KeyRoom room;
+            std::size_t length = 0;
+            const char* call = key_text(st.call, &room, &length);
+            row_add(&row, "<tr><td>");  // the end tags of a row and its cells go without saying
+            row_add_log(out, &row, call, length);
+            row_add(&row, "<td>");
+            const char* comma = "";
+            for (int band = 1; band < BandCount; ++band) {
+                if ((st.bands >> band & 1) == 0) continue;
+                row_add(&row, comma);
+                row_add(&row, BandTable[band].name);
+                comma = ", ";
+            }
+            row_end(out, &row);
         }
-        row_end(out, &row);
-    }
     put_text(out, "</tbody>\n</table>\n</section>\n");
 }
 
 // Every contact with each station worked more than once on `band`, station by station.
 static void write_band_repeats(Sheet* sheet, const MultiBandLists* lists, int band) {
-    if (lists->repeat_count[band] == 0) return;
+    if (lists->repeats[band].count == 0) return;
     put_repeats_head(sheet, band, "Every contact with a station worked more than once on the band.");
     std::uint32_t order = 0;
     TextRef station = 0;
-    for (const RepeatNodes* b = lists->repeats[band]; b != nullptr; b = b->next)
+    for (const PoolRun<LocatedContact>* b = lists->repeats[band].first; b != nullptr; b = b->next)
         for (std::uint32_t i = 0; i < b->count; ++i) {
-            const LocatedContact& c = b->node[i];
+            const LocatedContact& c = b->item[i];
             order = station != 0 && same_key_text(c.key, station) ? order + 1 : 1;
             station = c.key;
             put_repeat_row(sheet->out, c.key, order, value_time(c.value), value_line(c.value));
@@ -175,16 +169,16 @@ static void write_multiband_page(Sheet* page, MultiBandLists* lists) {
     Sheet& sheet = *page;
     page_head(&sheet, "Bands worked", false);
     for (int count = BandCount - 1; count >= 2; --count) {
-        if (lists->head[count] == nullptr) continue;
+        if (lists->stations[count].count == 0) continue;
         char id[32], title[32];
         std::snprintf(id, sizeof id, "bands-%d", count);
         std::snprintf(title, sizeof title, "%d bands", count);
-        page_contents_row(&sheet, id, title, list_length(lists->head[count]), 0);
+        page_contents_row(&sheet, id, title, lists->stations[count].count, 0);
     }
     page_contents_end(&sheet, lists->repeats_in_all);
     bool any = false;
     for (int count = BandCount - 1; count >= 2; --count)
-        if (lists->head[count] != nullptr) {
+        if (lists->stations[count].count != 0) {
             write_list_section(&sheet, lists, count);
             any = true;
         }

@@ -14,20 +14,34 @@ struct MultiBandEntry {
     MultiBandEntry* next;
 };
 
+/// Records of the page kept a pool block at a time, in the order they come: 8 bytes a
+/// block's header over the records' own.
+template <typename Item>
+struct PoolRun {
+    PoolRun* next;
+    std::uint32_t count;
+    Item item[(PoolBlock - 16) / sizeof(Item)];
+};
+template <typename Item>
+struct PoolChain {
+    PoolRun<Item>* first;
+    PoolRun<Item>* last;
+    std::uint32_t count;
+};
+
 /// A contact as the walk shows it: its station's key, and the value that locates it
-/// (located_band_value). The walk may show a copy of the index's node, so it is copied.
+/// (located_band_value). The walk may show a copy of the index's node, so it is copied:
+/// 16 bytes a contact.
 struct LocatedContact {
     TextRef key;
     std::uintptr_t value;
 };
-/// The contacts repeated on a band as the walk meets them, for the page, station by
-/// station, a pool block at a time: 16 bytes a contact.
-struct RepeatNodes {
-    RepeatNodes* next;
-    std::uint32_t count;
-    LocatedContact node[(PoolBlock - 16) / sizeof(LocatedContact)];
+/// On the page a station of a list keeps its bands too, in the 16 bytes a text list's
+/// entry takes.
+struct LocatedStation {
+    TextRef call;
+    std::uint32_t bands;  // bit b: band b
 };
-static_assert(sizeof(RepeatNodes) <= PoolBlock);
 
 /// The gathering of the stations' bands: the lists by number of bands, and the station
 /// being gathered. The walk of band 0 carries it as its context.
@@ -39,18 +53,11 @@ struct MultiBandLists {
     std::int16_t bands;   // how many
     // For the page, whose entries' values locate their contacts (located_band_value):
     bool located;
-    LocatedContact first[BandCount];  // the station's first contact on each band seen
-    std::uint32_t noted;              // bit b: its contacts on band b are kept as repeats
-    RepeatNodes* repeats[BandCount];  // each band's repeated contacts
-    RepeatNodes* repeats_last[BandCount];
-    std::uint32_t repeat_count[BandCount];
+    LocatedContact first[BandCount];               // the station's first contact on each band seen
+    std::uint32_t noted;                           // bit b: its contacts on band b are kept as repeats
+    PoolChain<LocatedContact> repeats[BandCount];  // each band's repeated contacts, station by station
     std::uint32_t repeats_in_all;
-};
-
-/// On the page a station's entry keeps its bands too.
-struct LocatedMultiBandEntry {
-    MultiBandEntry entry;
-    std::uint32_t bands;  // bit b: band b
+    PoolChain<LocatedStation> stations[BandCount];  // the lists by number of bands, in place of head
 };
 
 /// Gathers the bands of each station from band 0's one tree and writes the lists to the
