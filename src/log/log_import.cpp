@@ -601,17 +601,26 @@ static bool cabrillo_contact(const ImportState* st, const Field* f, std::size_t 
     return true;
 }
 
+// The next line that fits the buffer, and its number. One that does not is passed over,
+// and named as a contact passed over where `long_is_contact`. 1, 0 at the end, or -1.
+static int next_numbered_line(ImportState* st, TextIn* in, const char** text, std::size_t* len,
+                              std::uint64_t* number, bool long_is_contact) {
+    bool too_long;
+    for (int got; (got = next_line(st, in, text, len, &too_long)) != 0;) {
+        if (got < 0) return -1;
+        *number = st->line++;
+        if (!too_long) return 1;
+        if (long_is_contact) skip_contact(st, *number, Text::LongLine);
+    }
+    return 0;
+}
+
 static int cabrillo_read(ImportState* st, TextIn* in, Piece* piece) {
     const char* text;
     std::size_t len;
-    bool too_long;
-    for (int got; (got = next_line(st, in, &text, &len, &too_long)) != 0;) {
+    std::uint64_t number;
+    for (int got; (got = next_numbered_line(st, in, &text, &len, &number, true)) != 0;) {
         if (got < 0) return -1;
-        std::uint64_t number = st->line++;
-        if (too_long) {
-            skip_contact(st, number, Text::LongLine);
-            continue;
-        }
         std::size_t at = skip_white(text, len, 0);
         if (starts_with_word(text + at, len - at, "START-OF-LOG:")) {  // the next log of a merged file
             st->station[0] = '\0';
@@ -787,14 +796,10 @@ static void jarl_tag(ImportState* st, const char* s, std::size_t n) {
 static int jarl_read(ImportState* st, TextIn* in, Piece* piece) {
     const char* text;
     std::size_t len;
-    bool too_long;
-    for (int got; (got = next_line(st, in, &text, &len, &too_long)) != 0;) {
+    std::uint64_t number;
+    // A line too long outside a sheet is no contact; in_logsheet holds while lines are passed over.
+    for (int got; (got = next_numbered_line(st, in, &text, &len, &number, st->in_logsheet)) != 0;) {
         if (got < 0) return -1;
-        std::uint64_t number = st->line++;
-        if (too_long) {
-            if (st->in_logsheet) skip_contact(st, number, Text::LongLine);
-            continue;
-        }
         std::size_t at = skip_white(text, len, 0);
         if (at < len && text[at] == '<') {
             jarl_tag(st, text + at, len - at);

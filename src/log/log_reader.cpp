@@ -44,17 +44,8 @@ LogState log_state;
 
 void note_repeated_contact(TextRef call, int band, std::uint64_t line, std::uint32_t time,
                            std::uint32_t order) {
-    auto* r = static_cast<RepeatedContact*>(pool_alloc(sizeof(RepeatedContact)));
-    if (r == nullptr) fail_memory();
-    *r = RepeatedContact{nullptr, call,  line <= 0xFFFFFFFFu ? std::uint32_t(line) : 0,
-                         time,    order, std::int8_t(band)};
-    if (log_state.last[band] == nullptr)
-        log_state.repeats[band] = r;
-    else
-        log_state.last[band]->next = r;
-    log_state.last[band] = r;
-    ++log_state.repeat_count[band];
-    ++log_state.repeats_in_all;
+    RepeatedContact r{call, line <= 0xFFFFFFFFu ? std::uint32_t(line) : 0, time, order};
+    if (!pool_chain_append(&log_state.repeats[band], r)) fail_memory();
 }
 
 // The line of the log a contact stands on: a converted one's own line in its file.

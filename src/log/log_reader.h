@@ -5,28 +5,24 @@
 #include <cstdint>
 
 #include "index/bands.h"
+#include "store/pool.h"
 #include "store/text_store.h"
 
 /// A contact with a station that was worked before on the same band, kept for a page
 /// (HTML) that locates every repeat: where it stands in the log and when it was made.
 /// Only repeats are kept, so the memory of a line does not grow.
 struct RepeatedContact {
-    RepeatedContact* next;
     TextRef call;         // the station, as its key: the text its warning names
     std::uint32_t line;   // the log's line (a converted log's own, of the contact); 0 past 2^32
     std::uint32_t time;   // month × 1000000 + day × 10000 + hhmm, or NoTime
     std::uint32_t order;  // 1 for the first contact with the station on the band, then 2, ...
-    std::int8_t band;
 };
 inline constexpr std::uint32_t NoTime = 0xFFFFFFFFu;  // a line with no date and time columns
 
 /// The reader's part of the run, for the page: what it learnt beyond the index.
 struct LogState {
-    RepeatedContact* repeats[BandCount];  // each band's, in the order they were found
-    RepeatedContact* last[BandCount];
-    std::uint32_t repeat_count[BandCount];
-    std::uint32_t repeats_in_all;
-    std::uint64_t remarks_filed;  // remark lines filed (in band 0), which count no station
+    PoolChain<RepeatedContact> repeats[BandCount];  // each band's, in the order they were found
+    std::uint64_t remarks_filed;                    // remark lines filed (in band 0), which count no station
 };
 extern LogState log_state;
 

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "index/index_state.h"
 #include "index/station_index.h"
@@ -16,23 +15,10 @@
 #include "run/run_state.h"
 #include "store/pool.h"
 
-// Puts a record at the end of its chain, in a fresh pool block when the last one is full.
+// Puts a record at the end of its chain.
 template <typename Item>
 static void append_to(PoolChain<Item>* chain, const Item& item) {
-    PoolRun<Item>* last = chain->last;
-    if (last == nullptr || last->count == std::size(last->item)) {
-        auto* block = static_cast<PoolRun<Item>*>(pool_block());
-        if (block == nullptr) fail_memory();
-        block->next = nullptr;
-        block->count = 0;
-        if (last == nullptr)
-            chain->first = block;
-        else
-            last->next = block;
-        chain->last = last = block;
-    }
-    last->item[last->count++] = item;
-    ++chain->count;
+    if (!pool_chain_append(chain, item)) fail_memory();
 }
 
 void append_multiband(MultiBandLists* lists, int count, TextRef call, std::uint32_t seen) {
@@ -57,11 +43,9 @@ static void locate_repeat(MultiBandLists* lists, const IndexNode* node, int band
     std::uint32_t bit = std::uint32_t(1) << band;
     if ((lists->noted & bit) == 0) {
         append_to(&lists->repeats[band], lists->first[band]);
-        ++lists->repeats_in_all;
         lists->noted |= bit;
     }
     append_to(&lists->repeats[band], LocatedContact{node->key, node->value});
-    ++lists->repeats_in_all;
 }
 
 static void gather(const IndexNode* node, void* context) {
@@ -168,6 +152,8 @@ static void write_band_repeats(Sheet* sheet, const MultiBandLists* lists, int ba
 static void write_multiband_page(Sheet* page, MultiBandLists* lists) {
     Sheet& sheet = *page;
     page_head(&sheet, "Bands worked", false);
+    std::uint32_t repeats = 0;
+    for (const PoolChain<LocatedContact>& r : lists->repeats) repeats += r.count;
     for (int count = BandCount - 1; count >= 2; --count) {
         if (lists->stations[count].count == 0) continue;
         char id[32], title[32];
@@ -175,7 +161,7 @@ static void write_multiband_page(Sheet* page, MultiBandLists* lists) {
         std::snprintf(title, sizeof title, "%d bands", count);
         page_contents_row(&sheet, id, title, lists->stations[count].count, 0);
     }
-    page_contents_end(&sheet, lists->repeats_in_all);
+    page_contents_end(&sheet, repeats);
     bool any = false;
     for (int count = BandCount - 1; count >= 2; --count)
         if (lists->stations[count].count != 0) {
@@ -183,7 +169,7 @@ static void write_multiband_page(Sheet* page, MultiBandLists* lists) {
             any = true;
         }
     if (!any) put_text(sheet.out, "<p class=\"note\">No station was worked on two or more bands.</p>\n");
-    if (lists->repeats_in_all > 0) {
+    if (repeats > 0) {
         put_text(sheet.out, "<section class=\"part\" id=\"repeats\">\n<h2>Repeats</h2>\n");
         for (int band = 1; band < BandCount; ++band) write_band_repeats(&sheet, lists, band);
         put_text(sheet.out, "</section>\n");

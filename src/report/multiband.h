@@ -14,21 +14,6 @@ struct MultiBandEntry {
     MultiBandEntry* next;
 };
 
-/// Records of the page kept a pool block at a time, in the order they come: 8 bytes a
-/// block's header over the records' own.
-template <typename Item>
-struct PoolRun {
-    PoolRun* next;
-    std::uint32_t count;
-    Item item[(PoolBlock - 16) / sizeof(Item)];
-};
-template <typename Item>
-struct PoolChain {
-    PoolRun<Item>* first;
-    PoolRun<Item>* last;
-    std::uint32_t count;
-};
-
 /// A contact as the walk shows it: its station's key, and the value that locates it
 /// (located_band_value). The walk may show a copy of the index's node, so it is copied:
 /// 16 bytes a contact.
@@ -53,10 +38,9 @@ struct MultiBandLists {
     std::int16_t bands;   // how many
     // For the page, whose entries' values locate their contacts (located_band_value):
     bool located;
-    LocatedContact first[BandCount];               // the station's first contact on each band seen
-    std::uint32_t noted;                           // bit b: its contacts on band b are kept as repeats
-    PoolChain<LocatedContact> repeats[BandCount];  // each band's repeated contacts, station by station
-    std::uint32_t repeats_in_all;
+    LocatedContact first[BandCount];                // the station's first contact on each band seen
+    std::uint32_t noted;                            // bit b: its contacts on band b are kept as repeats
+    PoolChain<LocatedContact> repeats[BandCount];   // each band's repeated contacts, station by station
     PoolChain<LocatedStation> stations[BandCount];  // the lists by number of bands, in place of head
 };
 

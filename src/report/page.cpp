@@ -304,7 +304,7 @@ bool page_counts_repeats() {
     return warnings_on() || (has_option(opt::MULTIQSO) && !has_option(opt::NOWARN));
 }
 
-std::uint32_t repeats_on_band(int band) { return log_state.repeat_count[band]; }
+std::uint32_t repeats_on_band(int band) { return log_state.repeats[band].count; }
 
 // Each station's contacts in log order. The reading keeps them in log order, and they are
 // put in the order of the stations' callsigns; the multi-band walk keeps them station by
@@ -366,7 +366,8 @@ void put_band_repeats(Sheet* sheet, int band) {
     auto** at = static_cast<const RepeatedContact**>(dos_heap_alloc(n * sizeof(RepeatedContact*)));
     if (at == nullptr) fail_memory();
     std::uint32_t k = 0;
-    for (const RepeatedContact* r = log_state.repeats[band]; r != nullptr; r = r->next) at[k++] = r;
+    for (const PoolRun<RepeatedContact>* b = log_state.repeats[band].first; b != nullptr; b = b->next)
+        for (std::uint32_t i = 0; i < b->count; ++i) at[k++] = &b->item[i];
     std::stable_sort(at, at + n, before);
     put_repeats_head(
         sheet, band,

@@ -23,3 +23,38 @@ void* pool_alloc(std::uint16_t size);
 void* pool_block();
 /// A pooled copy of the n bytes at `text`, a zero after them; null when refused.
 char* pool_copy(const char* text, std::size_t n);
+
+/// Records kept a pool block at a time, in the order they come, with no link of their own:
+/// 16 bytes a block's header over the records'.
+template <typename Item>
+struct PoolRun {
+    PoolRun* next;
+    std::uint32_t count;
+    Item item[(PoolBlock - 16) / sizeof(Item)];
+};
+template <typename Item>
+struct PoolChain {
+    PoolRun<Item>* first;
+    PoolRun<Item>* last;
+    std::uint32_t count;
+};
+/// Puts a record at the end of its chain, in a fresh pool block when the last one is full;
+/// false when the heap refuses the block.
+template <typename Item>
+[[nodiscard]] bool pool_chain_append(PoolChain<Item>* chain, const Item& item) {
+    PoolRun<Item>* last = chain->last;
+    if (last == nullptr || last->count == sizeof last->item / sizeof last->item[0]) {
+        auto* block = static_cast<PoolRun<Item>*>(pool_block());
+        if (block == nullptr) return false;
+        block->next = nullptr;
+        block->count = 0;
+        if (last == nullptr)
+            chain->first = block;
+        else
+            last->next = block;
+        chain->last = last = block;
+    }
+    last->item[last->count++] = item;
+    ++chain->count;
+    return true;
+}
