@@ -182,6 +182,12 @@ TEST(ReferenceRuns, EveryModeWritesWhatTheReferenceSearchTreesWrite) {
         lines[i].replace(13, 6, lines[i / 2].substr(13, 6));  // repeats
     for (std::size_t i = 3; i < lines.size(); i += 97)
         lines[i].replace(16, 3, "z\x83Q");  // lower case and 8-bit: suffix ranks that wrap
+    for (std::size_t i = 5, k = 0; i < lines.size(); i += 11, ++k) {  // repeated callsigns of 7 to 14 bytes
+        std::string call = lines[k % 50 * 13].substr(13, 6);
+        call = call.substr(0, call.find(' ')) + std::string(2 + 3 * (k % 3), 'Z');
+        call.resize(14, ' ');
+        lines[i].replace(13, 14, call);
+    }
     auto by_call = [](const std::string& a, const std::string& b) {
         return a.substr(13, 15) < b.substr(13, 15);
     };

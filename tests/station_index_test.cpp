@@ -172,6 +172,9 @@ std::vector<Entry> shaped_log(const std::string& shape_name, std::uint32_t flags
         } else if (calls == "long") {  // 7 to 9 characters, many alike in their first 8
             call = std::string("JA1AB") + pick("CD") + (rng() % 4 ? "/" : "") + pick("12") +
                    (rng() % 2 ? std::string(1, pick("0P")) : "");
+        } else if (calls == "wide") {  // 7 to 17 characters alike in their first 8
+            call = std::string("JA1AB") + pick("CD") + (rng() % 2 ? "/" : "") + pick("12") +
+                   std::string(rng() % 10, pick("PZ"));
         } else if (calls == "short") {
             call = std::string(rng() % 5, 'A');
             for (char& c : call)
@@ -243,11 +246,12 @@ Outcome file_all(const std::vector<Entry>& log, bool reference) {
 }
 
 TEST_F(IndexTest, FilesExactlyAsTheReferenceSearchTrees) {
-    const char* shapes[] = {"shuffled",      "sorted",  "reverse",        "runs",
-                            "turn",          "repeats", "repeats sorted", "repeats reverse",
-                            "repeats turn",  "mixed",   "mixed sorted",   "8-bit",
-                            "8-bit reverse", "0x80",    "short",          "short sorted",
-                            "repeats runs",  "long",    "areas"};
+    const char* shapes[] = {"shuffled",      "sorted",   "reverse",        "runs",
+                            "turn",          "repeats",  "repeats sorted", "repeats reverse",
+                            "repeats turn",  "mixed",    "mixed sorted",   "8-bit",
+                            "8-bit reverse", "0x80",     "short",          "short sorted",
+                            "repeats runs",  "long",     "areas",          "wide",
+                            "wide sorted",   "wide turn"};
     const std::uint32_t orders[] = {0, opt::CALLORDER, opt::CALLORDER | opt::CALLRIGHT,
                                     opt::CALLORDER | opt::NOASCII};
     for (const IndexLimits& limits : {DefaultIndexLimits, SmallLimits})  // outermost: few reallocations
@@ -267,19 +271,23 @@ TEST_F(IndexTest, FilesExactlyAsTheReferenceSearchTrees) {
                 }
 }
 
-// Hundreds of entries of one callsign in a shuffled tree: a count past what a short slot
-// holds moves on to a long one.
+// Hundreds of entries of one callsign in a shuffled tree: a count past what a held slot
+// holds moves on to a long one, for callsigns of a narrow slot and of a wide one alike.
 TEST_F(IndexTest, CountsClassesOfHundredsOfEntries) {
-    for (std::uint32_t order : {opt::CALLORDER, opt::CALLORDER | opt::NOASCII}) {
-        SCOPED_TRACE(order);
-        run.options = order;
-        std::vector<Entry> log = shaped_log("repeats", run.options, 2000, 3);
-        for (Entry& e : log) e.band = e.slot = 1;
-        Outcome want = file_all(log, true);
-        Outcome got = file_all(log, false);
-        EXPECT_EQ(got.warnings, want.warnings);
-        EXPECT_EQ(got.walks, want.walks);
-    }
+    for (std::uint32_t order : {opt::CALLORDER, opt::CALLORDER | opt::NOASCII})
+        for (const char* tail : {"", "/QRP", "/QRPQRPQRP"}) {
+            SCOPED_TRACE(std::to_string(order) + tail);
+            run.options = order;
+            std::vector<Entry> log = shaped_log("repeats", run.options, 2000, 3);
+            for (Entry& e : log) {
+                e.band = e.slot = 1;
+                if (!e.remark) e.call += tail;
+            }
+            Outcome want = file_all(log, true);
+            Outcome got = file_all(log, false);
+            EXPECT_EQ(got.warnings, want.warnings);
+            EXPECT_EQ(got.walks, want.walks);
+        }
 }
 
 // A tree larger than a batch is sorted by another path, and a bucket of more equal keys

@@ -24,11 +24,24 @@ struct NodeBlocks {
     std::uint32_t count, room;
 };
 
-/// The table that counts one tree's classes of equal callsigns (repeat_table.cpp).
-struct RepeatTable {
-    std::uint64_t* slots;
+/// One hash table of a RepeatTable: `capacity` slots of one or two words each.
+struct RepeatSlots {
+    std::uint64_t* words;
     std::uint32_t capacity;  // a power of two, or 0
     std::uint32_t used;
+};
+/// A callsign's class as the repeat tables see it: the table it lives in, its held form
+/// when it has one, and a hash, the same whichever form the class's slot has.
+struct RepeatClass {
+    int width;              // the words of a slot of its table: 1, narrow; 2, wide
+    bool held;              // it has a held form
+    std::uint64_t word[2];  // that form: the NOASCII class, or the callsign's bytes, the first lowest
+    std::uint64_t hash;
+};
+/// The tables that count one tree's classes of equal callsigns (repeat_table.cpp).
+struct RepeatTable {
+    RepeatSlots narrow;     // a word a slot: callsigns of up to 7 bytes, NOASCII classes, the longest
+    RepeatSlots wide;       // two words a slot: callsigns of 8 to 15 bytes
     IndexNode* last;        // the last keyed entry filed, while there is no table
     IndexNode* first;       // the first entry of last's class
     std::int8_t direction;  // of the keys so far: 0 all equal, 1 rising, -1 falling, or hashed
@@ -76,6 +89,8 @@ struct IndexState {
     StationIndex roots;             // the trees, as the reports and the test programs read them
     WalkReads walk_reads;           // what the report walking the index reads of each entry (it sets this)
     std::uint32_t repeats_of_last;  // entries the last filed one repeats, when warnings are on
+    int asked_tree;                 // the tree, plus 1, whose repeat slot the reader asked for, or 0
+    RepeatClass asked_class;        // the class it asked for, worked out from the line
     IndexNode* tails[BandCount][SlotCount];  // last entry filed in each tree
     TreeStats stats[BandCount][SlotCount];
     NodeBlocks blocks[BandCount][SlotCount];

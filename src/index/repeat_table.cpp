@@ -3,23 +3,28 @@
 // equal prefix and suffix ranks under NOASCII, which is what compare_calls
 // counts as 0.
 //
-// A slot is 8 bytes in one of two forms. Most classes are short: a callsign
-// of at most 7 characters, or any NOASCII class, fits in the slot's low 56
-// bits exactly, and the top byte counts its entries so far (1 to 255). A
-// repeat of a short class then costs the one cache line of its slot. Any
-// other class (a longer callsign, or a class past 255 entries) is long: the
-// slot holds the number of one of its entries in the tree and 24 bits of its
-// hash, the top byte 0, and that entry's `left` link holds the count; its text
-// is compared to tell the class. One table a tree keeps each table small and its growth cheap.
+// Most classes are held in their slots. A callsign of at most 7 characters, or
+// any NOASCII class, fits in the low 56 bits of an 8-byte slot exactly, and the
+// top byte counts its entries so far (1 to 255). A callsign of 8 to 15
+// characters (a portable, a special-event call) fits in a 16-byte slot of the
+// tree's wide table the same way, its count in the top byte of the second word.
+// A repeat of a held class then costs the one cache line of its slot. Any other
+// class (a longer callsign, or a class past 255 entries) is long: the slot's
+// first word holds the number of one of its entries in the tree and 24 bits of
+// its hash, the count byte 0, and that entry's `left` link holds the count; its
+// text is compared to tell the class. A class always lives in the table its
+// callsign's length chooses. One pair of tables a tree keeps each table small
+// and its growth cheap.
 //
 // Many logs arrive sorted by callsign, or against it, and then every class of
 // a tree is one run of entries: while a tree's keys only ever rise (or only
 // fall) a new key is either that of the last entry or new to the tree, and no
 // table is needed; the count of a class then lives in its first entry's
-// `left` link, which a chain in log order does not use. A tree gets its table
+// `left` link, which a chain in log order does not use. A tree gets its tables
 // when its keys first turn back.
 #include "index/repeat_table.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,19 +36,14 @@
 #include "run/run_state.h"
 #include "store/text_store.h"
 
-using Slot = std::uint64_t;  // 0: a free slot
+using Slot = std::uint64_t;  // a slot is one or two of these; a first word 0: a free slot
 static constexpr Slot Low56 = (Slot(1) << 56) - 1;
-static constexpr Slot OneMore = Slot(1) << 56;  // one more entry in a short slot
+static constexpr Slot OneMore = Slot(1) << 56;  // one more entry of a held class
+static constexpr std::size_t WideMost = 15;     // the longest callsign a wide slot holds
 
-static constexpr std::int8_t Hashed = 2;  // a RepeatTable's direction once it has its table
+static constexpr std::int8_t Hashed = 2;  // a RepeatTable's direction once it has its tables
 
-// A callsign's class as the table sees it: its short form, when it has one, and a hash,
-// the same whichever form the class's slot has.
-struct ClassKey {
-    bool short_form;
-    Slot low;  // the short form: the NOASCII class, or the callsign's bytes, the first lowest
-    std::uint64_t hash;
-};
+using ClassKey = RepeatClass;
 
 static std::uint64_t mix(std::uint64_t h) {
     h ^= h >> 31;
@@ -51,23 +51,42 @@ static std::uint64_t mix(std::uint64_t h) {
     return h ^ h >> 29;
 }
 
+static std::uint64_t held_hash(const Slot* word, int width) {
+    return width == 1 ? mix(word[0]) : mix(mix(word[1]) ^ word[0]);
+}
+
 // The class of a callsign of n bytes in the text orders. A callsign has no NUL byte, so
-// the bytes of a short one tell its length too.
+// the bytes of a held one tell its length too.
 static ClassKey text_class(const char* call, std::size_t n) {
     if (n <= 7) {
         Slot k = 0;
         for (std::size_t i = 0; i < n; ++i) k |= Slot(static_cast<unsigned char>(call[i])) << (8 * i);
-        return {true, k, mix(k)};
+        return {1, true, {k, 0}, mix(k)};
+    }
+    if (n <= WideMost) {
+        ClassKey c = {2, true, {0, 0}, 0};
+        if constexpr (std::endian::native == std::endian::little) {
+            // Two reads of 8 bytes, the second ending where the callsign ends.
+            Slot tail;
+            std::memcpy(&c.word[0], call, 8);
+            std::memcpy(&tail, call + n - 8, 8);
+            c.word[1] = n == 8 ? 0 : tail >> (8 * (16 - n));
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                c.word[i / 8] |= Slot(static_cast<unsigned char>(call[i])) << (8 * (i % 8));
+        }
+        c.hash = held_hash(c.word, 2);
+        return c;
     }
     std::uint64_t h = 0xCBF29CE484222325u;
     for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(call[i])) * 0x100000001B3u;
-    return {false, 0, mix(h)};
+    return {1, false, {0, 0}, mix(h)};
 }
 
 static ClassKey class_key(const char* call) {
     if (has_option(opt::NOASCII)) {
         Slot c = noascii_class(call);
-        return {true, c, mix(c)};
+        return {1, true, {c, 0}, mix(c)};
     }
     return text_class(call, std::strlen(call));
 }
@@ -76,14 +95,25 @@ static ClassKey class_key(const char* call) {
 static ClassKey class_key(TextRef key, KeyRoom* room) {
     if (text_in_ref(key) && !has_option(opt::NOASCII)) {
         Slot k = std::uint64_t(key) >> 8;  // the callsign's bytes, the first lowest, as above
-        return {true, k, mix(k)};
+        return {1, true, {k, 0}, mix(k)};
     }
     return class_key(key_text(key, room));
 }
 
-static bool is_short(Slot s) { return s >= OneMore; }
+static RepeatSlots* table_of(RepeatTable* t, const ClassKey& c) {
+    return c.width == 1 ? &t->narrow : &t->wide;
+}
+static Slot* slot_at(const RepeatSlots* s, int width, std::uint32_t at) {
+    return s->words + std::size_t(at) * width;
+}
+
+// A slot's count byte is its last word's top byte: 0 in a long slot.
+static bool is_held(const Slot* slot, int width) { return slot[width - 1] >= OneMore; }
+static bool holds(const Slot* slot, const ClassKey& c) {
+    if (c.width == 2 && slot[0] != c.word[0]) return false;
+    return (slot[c.width - 1] & Low56) == c.word[c.width - 1];
+}
 static Slot hash_tag(std::uint64_t hash) { return (hash >> 40) << 32; }  // a long slot's upper half
-static Slot long_slot(std::uint64_t hash, std::uint32_t entry) { return hash_tag(hash) | (entry + 1); }
 static std::uint32_t entry_in(Slot s) { return std::uint32_t(s) - 1; }
 static Slot tag_in(Slot s) { return s & ~Slot(0xFFFFFFFFu); }
 
@@ -97,11 +127,11 @@ static std::uint32_t probe_next(std::uint32_t at, std::uint32_t capacity) {
     return (at + 1) & (capacity - 1);
 }
 
-// Puts `s` in the first free slot from where `hash` starts.
-static void place(Slot* slots, std::uint32_t capacity, std::uint64_t hash, Slot s) {
-    std::uint32_t at = probe_start(hash, capacity);
-    while (slots[at] != 0) at = probe_next(at, capacity);
-    slots[at] = s;
+// Puts the slot `slot` in the first free slot of `s` from where `hash` starts.
+static void place(RepeatSlots* s, int width, std::uint64_t hash, const Slot* slot) {
+    std::uint32_t at = probe_start(hash, s->capacity);
+    while (slot_at(s, width, at)[0] != 0) at = probe_next(at, s->capacity);
+    std::memcpy(slot_at(s, width, at), slot, width * sizeof(Slot));
 }
 
 static IndexNode* entry_of(int tree, std::uint32_t entry) {
@@ -127,51 +157,73 @@ static int order_of_keys(TextRef a, TextRef b) {
 
 // The hash of the class that a slot of tree `tree` holds, as far as a table of `capacity`
 // slots places it: for a long slot in a table of up to tag_slots (2^24), the bits of its tag.
-static std::uint64_t hash_of_slot(int tree, Slot s, std::uint32_t capacity) {
-    if (is_short(s)) return mix(s & Low56);
+static std::uint64_t hash_of_slot(int tree, const Slot* slot, int width, std::uint32_t capacity) {
+    if (is_held(slot, width)) {
+        Slot word[2] = {slot[0], width == 2 ? slot[1] : 0};
+        word[width - 1] &= Low56;
+        return held_hash(word, width);
+    }
     if (capacity <= index_limits.tag_slots)
-        return tag_in(s) << 8;  // the tag's 24 bits back at the hash's top
+        return tag_in(slot[0]) << 8;  // the tag's 24 bits back at the hash's top
     KeyRoom room;
-    return class_key(entry_of(tree, entry_in(s))->key, &room).hash;
+    return class_key(entry_of(tree, entry_in(slot[0]))->key, &room).hash;
 }
 
-static void grow(RepeatTable* t, int tree) {
-    std::uint32_t bigger = t->capacity == 0 ? 16 : t->capacity * 2;
-    auto* slots = static_cast<Slot*>(dos_heap_calloc(bigger, sizeof(Slot)));
-    if (slots == nullptr) fail_memory();
-    for (std::uint32_t i = 0; i < t->capacity; ++i)
-        if (t->slots[i] != 0) place(slots, bigger, hash_of_slot(tree, t->slots[i], bigger), t->slots[i]);
-    dos_heap_free(t->slots);
-    t->slots = slots;
-    t->capacity = bigger;
+static void grow(RepeatSlots* s, int width, int tree) {
+    RepeatSlots bigger = {nullptr, s->capacity == 0 ? 16 : s->capacity * 2, s->used};
+    bigger.words = static_cast<Slot*>(dos_heap_calloc(std::size_t(bigger.capacity) * width, sizeof(Slot)));
+    if (bigger.words == nullptr) fail_memory();
+    for (std::uint32_t i = 0; i < s->capacity; ++i) {
+        const Slot* slot = slot_at(s, width, i);
+        if (slot[0] != 0) place(&bigger, width, hash_of_slot(tree, slot, width, bigger.capacity), slot);
+    }
+    dos_heap_free(s->words);
+    *s = bigger;
+}
+
+// Room in the table of class `c` for one more class.
+static RepeatSlots* room_for(RepeatTable* t, const ClassKey& c, int tree) {
+    RepeatSlots* s = table_of(t, c);
+    if ((s->used + 1) * 4 > s->capacity * 3) grow(s, c.width, tree);
+    return s;
 }
 
 void clear_repeats() {
     for (RepeatTable& t : index_state.tables) {
-        dos_heap_free(t.slots);
+        dos_heap_free(t.narrow.words);
+        dos_heap_free(t.wide.words);
         t = RepeatTable{};
     }
+    index_state.asked_tree = 0;
 }
 
-// A slot for a class that is not yet in the table: `first`, its entry number `entry`,
-// and `count` entries so far.
-static Slot new_slot(const ClassKey& c, IndexNode* first, std::uint32_t entry, std::uint32_t count) {
-    if (c.short_form && count <= index_limits.short_most) return Slot(count) << 56 | c.low;
+// The slot of a class: `first`, its entry number `entry`, and `count` entries so far.
+static void fill_slot(Slot* slot, const ClassKey& c, IndexNode* first, std::uint32_t entry,
+                      std::uint32_t count) {
+    if (c.held && count <= index_limits.short_most) {
+        slot[0] = c.word[0];
+        if (c.width == 2) slot[1] = c.word[1];
+        slot[c.width - 1] |= Slot(count) << 56;
+        return;
+    }
     set_link_count(first, count);
-    return long_slot(c.hash, entry);
+    slot[0] = hash_tag(c.hash) | (entry + 1);
+    if (c.width == 2) slot[1] = 0;
 }
 
-// The keys of the tree turned back: its classes so far, one run each, go into its table.
+// The keys of the tree turned back: its classes so far, one run each, go into its tables.
 // The first entry of each class is the one whose `left` holds a count.
 static void build_table(RepeatTable* t, int tree, std::uint32_t filed) {
     for (std::uint32_t i = 0; i < filed; ++i) {
         IndexNode* n = entry_of(tree, i);
         if (n->key == 0 || !link_in_state(n)) continue;
-        if ((t->used + 1) * 4 > t->capacity * 3) grow(t, tree);
         KeyRoom room;
         ClassKey c = class_key(n->key, &room);
-        place(t->slots, t->capacity, c.hash, new_slot(c, n, i, link_count(n)));
-        ++t->used;
+        RepeatSlots* s = room_for(t, c, tree);
+        Slot slot[2];
+        fill_slot(slot, c, n, i, link_count(n));
+        place(s, c.width, c.hash, slot);
+        ++s->used;
     }
     t->direction = Hashed;
 }
@@ -196,40 +248,57 @@ static std::int64_t count_in_run(RepeatTable* t, IndexNode* node) {
 }
 
 void ask_for_repeat_slot(int tree, const char* call, std::size_t n) {
-    const RepeatTable* t = &index_state.tables[tree];
+    RepeatTable* t = &index_state.tables[tree];
     // A NOASCII class reads the callsign to its terminating zero, which this one may lack.
     if (t->direction != Hashed || has_option(opt::NOASCII)) return;
-    __builtin_prefetch(&t->slots[probe_start(text_class(call, n).hash, t->capacity)], 1);
+    ClassKey c = text_class(call, n);
+    index_state.asked_tree = tree + 1;
+    index_state.asked_class = c;
+    const RepeatSlots* s = table_of(t, c);
+    if (s->capacity != 0) __builtin_prefetch(slot_at(s, c.width, probe_start(c.hash, s->capacity)), 1);
+}
+
+// The class of `node`'s key: the one the reader asked for, when it asked for this tree's
+// (the callsign it has just stored, worked out from the line it lies in, where a copy just
+// made would be slow to read again), or else worked out from the key.
+static ClassKey class_of_filed(int tree, IndexNode* node) {
+    bool asked = index_state.asked_tree == tree + 1;
+    index_state.asked_tree = 0;
+    if (asked) return index_state.asked_class;
+    KeyRoom room;
+    return class_key(node->key, &room);
 }
 
 std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {
     RepeatTable* t = &index_state.tables[tree];
     if (t->direction != Hashed) {
+        index_state.asked_tree = 0;
         std::int64_t k = count_in_run(t, node);
         if (k >= 0) return std::uint32_t(k);
         build_table(t, tree, entry);
     }
-    if ((t->used + 1) * 4 > t->capacity * 3) grow(t, tree);
-    KeyRoom room;
-    ClassKey c = class_key(node->key, &room);
-    std::uint32_t at = probe_start(c.hash, t->capacity);
-    for (; t->slots[at] != 0; at = probe_next(at, t->capacity)) {
-        Slot& s = t->slots[at];
-        if (is_short(s)) {
-            if (!c.short_form || (s & Low56) != c.low) continue;
-            std::uint32_t earlier = std::uint32_t(s >> 56);
-            s = earlier < index_limits.short_most ? s + OneMore
-                                                  : new_slot({false, 0, c.hash}, node, entry, earlier + 1);
+    ClassKey c = class_of_filed(tree, node);
+    RepeatSlots* s = room_for(t, c, tree);
+    std::uint32_t at = probe_start(c.hash, s->capacity);
+    Slot* slot;
+    for (; (slot = slot_at(s, c.width, at))[0] != 0; at = probe_next(at, s->capacity)) {
+        if (is_held(slot, c.width)) {
+            if (!c.held || !holds(slot, c)) continue;
+            std::uint32_t earlier = std::uint32_t(slot[c.width - 1] >> 56);
+            if (earlier < index_limits.short_most)
+                slot[c.width - 1] += OneMore;
+            else
+                fill_slot(slot, {c.width, false, {0, 0}, c.hash}, node, entry, earlier + 1);
             return earlier;
         }
-        if (tag_in(s) != hash_tag(c.hash)) continue;
-        IndexNode* holder = entry_of(tree, entry_in(s));
+        if (tag_in(slot[0]) != hash_tag(c.hash)) continue;
+        IndexNode* holder = entry_of(tree, entry_in(slot[0]));
         if (order_of_keys(holder->key, node->key) != 0) continue;
         std::uint32_t earlier = link_count(holder);
         set_link_count(holder, earlier + 1);
         return earlier;
     }
-    t->slots[at] = new_slot(c, node, entry, 1);
-    ++t->used;
+    fill_slot(slot, c, node, entry, 1);
+    ++s->used;
     return 0;
 }

@@ -17,5 +17,7 @@ void clear_repeats();
 /// refuses a larger table.
 std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node);
 /// Asks memory for the slot where count_repeats will start looking for `call` (n bytes) in
-/// tree `tree`, so that it is on its way while the rest of the line is read. Changes nothing.
+/// tree `tree`, so that it is on its way while the rest of the line is read. The next
+/// count_repeats, when it files `call` in that tree, takes the class worked out here; the
+/// caller files `call` there next, or nothing (a refused line ends the run).
 void ask_for_repeat_slot(int tree, const char* call, std::size_t n);

@@ -11,21 +11,35 @@
 
 TextRef store_text(const char* text) { return store_text(text, std::strlen(text)); }
 
-// A pooled text keeps its length in the two bytes before it, where the report that prints
-// it finds it rather than measuring the text again; the text itself starts at an even
-// address (an odd reference holds its text) and ends in a zero, so it serves as a key too.
+// A pooled text keeps its length in the two bytes before it where that costs no room of
+// the pool (the room is rounded to the pool's alignment anyway), and the report that
+// prints it finds it there rather than measuring the text again. Such a text starts two
+// bytes past the alignment, one without its length on it; either starts at an even address
+// (an odd reference holds its text) and ends in a zero, so it serves as a key too. A
+// callsign of 14 or 15 bytes, the longest a log commonly holds, thus takes the 16 bytes it
+// took before lengths were kept.
 static constexpr std::size_t LengthBytes = 2;
+static constexpr std::size_t RoomAlign = alignof(void*);  // the pool's rounding
+static_assert(RoomAlign > LengthBytes, "a text with its length tells from one without");
+
+static std::size_t room_of(std::size_t size) { return (size + RoomAlign - 1) & ~(RoomAlign - 1); }
+static bool has_length_before(const char* text) {
+    return (reinterpret_cast<std::uintptr_t>(text) & (RoomAlign - 1)) == LengthBytes;
+}
 
 TextRef store_text(const char* text, std::size_t n) {
     if (store.ems_pages != 0) return ems_store_text(text, n);
     if (n + LengthBytes >= PoolBlock) fail_memory();  // cannot happen: a log's texts are at most 255 bytes
-    auto* room = static_cast<char*>(pool_alloc(std::uint16_t(n + LengthBytes + 1)));
+    std::size_t before = room_of(n + LengthBytes + 1) == room_of(n + 1) ? LengthBytes : 0;
+    auto* room = static_cast<char*>(pool_alloc(std::uint16_t(n + before + 1)));
     if (room == nullptr) fail_memory();
-    std::uint16_t len = std::uint16_t(n);
-    std::memcpy(room, &len, LengthBytes);
-    std::memcpy(room + LengthBytes, text, n);
-    room[LengthBytes + n] = '\0';
-    return reinterpret_cast<TextRef>(room + LengthBytes);
+    if (before != 0) {
+        std::uint16_t len = std::uint16_t(n);
+        std::memcpy(room, &len, LengthBytes);
+    }
+    std::memcpy(room + before, text, n);
+    room[before + n] = '\0';
+    return reinterpret_cast<TextRef>(room + before);
 }
 
 // A text in its reference: bit 0 set (a pooled text's address is aligned, so never odd),
@@ -73,10 +87,12 @@ const char* fetch_text(TextRef ref, std::size_t* n) {
         *n = std::strlen(text);
     } else if (text_in_ref(ref)) {
         *n = held_length(ref);
-    } else {
+    } else if (has_length_before(text)) {
         std::uint16_t len;
         std::memcpy(&len, text - LengthBytes, LengthBytes);
         *n = len;
+    } else {
+        *n = std::strlen(text);
     }
     return text;
 }
