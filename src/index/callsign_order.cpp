@@ -7,6 +7,7 @@
 #include "index/callsign_order.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "run/run_state.h"
@@ -99,6 +100,15 @@ std::uint64_t text_order_prefix(const char* s, bool from_right, bool* whole) {
 }
 
 std::uint64_t key_order_prefix(TextRef key, bool from_right, bool* whole) {
+    if (key != 0 && !text_in_ref(key) && !from_right) {
+        // A key that points to its callsign has eight characters at least (a shorter one
+        // is held in the key), so its prefix is its first eight, never the whole callsign.
+        std::uint64_t p;
+        std::memcpy(&p, reinterpret_cast<const char*>(key), sizeof p);
+        if constexpr (std::endian::native == std::endian::little) p = __builtin_bswap64(p);
+        if (whole != nullptr) *whole = false;
+        return p ^ 0x8080808080808080u;
+    }
     if (!text_in_ref(key)) return text_order_prefix(reinterpret_cast<const char*>(key), from_right, whole);
     auto at = [key](std::size_t i) { return (std::uint64_t(key) >> (8 * (i + 1))) & 0xFF; };
     return order_prefix(held_length(key), at, from_right, whole);
