@@ -30,9 +30,8 @@ static void first_chars(const char* s, std::int16_t* c, int n) {
     }
 }
 
-std::int16_t prefix_rank(const char* s) {
-    std::int16_t c[3];
-    first_chars(s, c, 3);
+// The ranks of a callsign from its first characters, c[i] 0 past its end.
+static std::int16_t prefix_rank_of(const std::int16_t* c) {
     std::int16_t d = std::int16_t((c[2] - 39) % 10);  // areas 1..9 then 0; truncating, as the original
     std::int16_t base = wrap16(1000 * d + c[1] - 65);
     if (c[0] == 'J') return base;
@@ -41,12 +40,22 @@ std::int16_t prefix_rank(const char* s) {
     return wrap16(c[1] + 10 * d + 25);
 }
 
-std::int16_t suffix_rank(const char* s) {
-    std::int16_t c[6];
-    first_chars(s, c, 6);
+static std::int16_t suffix_rank_of(const std::int16_t* c) {
     std::int32_t v3 = c[3] - 64, v4 = c[4] - 64, v5 = c[5] - 64;
     if (c[5] == 0) return wrap16(26 * v3 + v4);  // a two-letter suffix: five characters (or fewer)
     return wrap16(676 * v3 + 26 * v4 + v5);
+}
+
+std::int16_t prefix_rank(const char* s) {
+    std::int16_t c[3];
+    first_chars(s, c, 3);
+    return prefix_rank_of(c);
+}
+
+std::int16_t suffix_rank(const char* s) {
+    std::int16_t c[6];
+    first_chars(s, c, 6);
+    return suffix_rank_of(c);
 }
 
 std::int16_t compare_texts(const char* a, std::size_t na, const char* b, std::size_t nb, bool from_right) {
@@ -69,8 +78,21 @@ std::int16_t compare_calls(const char* a, const char* b) {
     return compare_texts(a, std::strlen(a), b, std::strlen(b), has_option(opt::CALLRIGHT));
 }
 
+static std::uint32_t class_of(const std::int16_t* c) {
+    return std::uint32_t(prefix_rank_of(c) + 32768) << 16 | std::uint32_t(suffix_rank_of(c) + 32768);
+}
+
 std::uint32_t noascii_class(const char* s) {
-    return std::uint32_t(prefix_rank(s) + 32768) << 16 | std::uint32_t(suffix_rank(s) + 32768);
+    std::int16_t c[6];
+    first_chars(s, c, 6);
+    return class_of(c);
+}
+
+std::uint32_t key_noascii_class(TextRef key) {
+    if (!text_in_ref(key)) return noascii_class(reinterpret_cast<const char*>(key));
+    std::int16_t c[6];  // the held bytes, the first lowest, zeros after the last
+    for (int i = 0; i < 6; ++i) c[i] = std::int8_t(std::uint8_t(std::uint64_t(key) >> (8 * (i + 1))));
+    return class_of(c);
 }
 
 // Each character as its signed value plus 128, so 0x80 maps to 0 and 0x7F to 255; the end

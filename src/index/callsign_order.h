@@ -25,6 +25,9 @@ std::int16_t suffix_rank(const char* s);
 /// NOASCII: two are equal exactly when their classes are equal, and one comes first
 /// exactly when its class is smaller.
 std::uint32_t noascii_class(const char* s);
+/// The same for a key's callsign (not a remark line's 0), read from the key itself when it
+/// holds it.
+std::uint32_t key_noascii_class(std::uintptr_t key);
 /// The first eight characters of a callsign in the text order (from the right-hand end
 /// when `from_right`), packed so that unsigned comparison never contradicts the order:
 /// a smaller prefix means an earlier callsign; equal prefixes decide nothing.

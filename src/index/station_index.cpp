@@ -50,8 +50,7 @@ const TreeStats* tree_stats(int band, int slot) { return &index_state.stats[band
 std::uint64_t integer_key(std::uintptr_t key) {
     if (!has_option(opt::CALLORDER)) return std::uint32_t(key);
     if (key == 0) return 0;
-    KeyRoom room;
-    return std::uint64_t(noascii_class(key_text(key, &room))) + 1;
+    return std::uint64_t(key_noascii_class(key)) + 1;
 }
 
 // Keeps a tree's statistics as entries arrive, while each is at hand.
