@@ -43,8 +43,6 @@ static constexpr std::size_t WideMost = 15;     // the longest callsign a wide s
 
 static constexpr std::int8_t Hashed = 2;  // a RepeatTable's direction once it has its tables
 
-using ClassKey = RepeatClass;
-
 static std::uint64_t mix(std::uint64_t h) {
     h ^= h >> 31;
     h *= 0xBF58476D1CE4E5B9u;
@@ -57,14 +55,14 @@ static std::uint64_t held_hash(const Slot* word, int width) {
 
 // The class of a callsign of n bytes in the text orders. A callsign has no NUL byte, so
 // the bytes of a held one tell its length too.
-static ClassKey text_class(const char* call, std::size_t n) {
+static RepeatClass text_class(const char* call, std::size_t n) {
     if (n <= 7) {
         Slot k = 0;
         for (std::size_t i = 0; i < n; ++i) k |= Slot(static_cast<unsigned char>(call[i])) << (8 * i);
         return {1, true, {k, 0}, mix(k)};
     }
     if (n <= WideMost) {
-        ClassKey c = {2, true, {0, 0}, 0};
+        RepeatClass c = {2, true, {0, 0}, 0};
         if constexpr (std::endian::native == std::endian::little) {
             // Two reads of 8 bytes, the second ending where the callsign ends.
             Slot tail;
@@ -83,7 +81,7 @@ static ClassKey text_class(const char* call, std::size_t n) {
     return {1, false, {0, 0}, mix(h)};
 }
 
-static ClassKey class_key(const char* call) {
+static RepeatClass class_key(const char* call) {
     if (has_option(opt::NOASCII)) {
         Slot c = noascii_class(call);
         return {1, true, {c, 0}, mix(c)};
@@ -92,7 +90,7 @@ static ClassKey class_key(const char* call) {
 }
 
 // The class of a key: one that holds its callsign holds its short form too.
-static ClassKey class_key(TextRef key, KeyRoom* room) {
+static RepeatClass class_key(TextRef key, KeyRoom* room) {
     if (text_in_ref(key) && !has_option(opt::NOASCII)) {
         Slot k = std::uint64_t(key) >> 8;  // the callsign's bytes, the first lowest, as above
         return {1, true, {k, 0}, mix(k)};
@@ -100,7 +98,7 @@ static ClassKey class_key(TextRef key, KeyRoom* room) {
     return class_key(key_text(key, room));
 }
 
-static RepeatSlots* table_of(RepeatTable* t, const ClassKey& c) {
+static RepeatSlots* table_of(RepeatTable* t, const RepeatClass& c) {
     return c.width == 1 ? &t->narrow : &t->wide;
 }
 static Slot* slot_at(const RepeatSlots* s, int width, std::uint32_t at) {
@@ -109,7 +107,7 @@ static Slot* slot_at(const RepeatSlots* s, int width, std::uint32_t at) {
 
 // A slot's count byte is its last word's top byte: 0 in a long slot.
 static bool is_held(const Slot* slot, int width) { return slot[width - 1] >= OneMore; }
-static bool holds(const Slot* slot, const ClassKey& c) {
+static bool holds(const Slot* slot, const RepeatClass& c) {
     if (c.width == 2 && slot[0] != c.word[0]) return false;
     return (slot[c.width - 1] & Low56) == c.word[c.width - 1];
 }
@@ -182,7 +180,7 @@ static void grow(RepeatSlots* s, int width, int tree) {
 }
 
 // Room in the table of class `c` for one more class.
-static RepeatSlots* room_for(RepeatTable* t, const ClassKey& c, int tree) {
+static RepeatSlots* room_for(RepeatTable* t, const RepeatClass& c, int tree) {
     RepeatSlots* s = table_of(t, c);
     if ((s->used + 1) * 4 > s->capacity * 3) grow(s, c.width, tree);
     return s;
@@ -198,7 +196,7 @@ void clear_repeats() {
 }
 
 // The slot of a class: `first`, its entry number `entry`, and `count` entries so far.
-static void fill_slot(Slot* slot, const ClassKey& c, IndexNode* first, std::uint32_t entry,
+static void fill_slot(Slot* slot, const RepeatClass& c, IndexNode* first, std::uint32_t entry,
                       std::uint32_t count) {
     if (c.held && count <= index_limits.short_most) {
         slot[0] = c.word[0];
@@ -218,7 +216,7 @@ static void build_table(RepeatTable* t, int tree, std::uint32_t filed) {
         IndexNode* n = entry_of(tree, i);
         if (n->key == 0 || !link_in_state(n)) continue;
         KeyRoom room;
-        ClassKey c = class_key(n->key, &room);
+        RepeatClass c = class_key(n->key, &room);
         RepeatSlots* s = room_for(t, c, tree);
         Slot slot[2];
         fill_slot(slot, c, n, i, link_count(n));
@@ -251,7 +249,7 @@ void ask_for_repeat_slot(int tree, const char* call, std::size_t n) {
     RepeatTable* t = &index_state.tables[tree];
     // A NOASCII class reads the callsign to its terminating zero, which this one may lack.
     if (t->direction != Hashed || has_option(opt::NOASCII)) return;
-    ClassKey c = text_class(call, n);
+    RepeatClass c = text_class(call, n);
     index_state.asked_tree = tree + 1;
     index_state.asked_class = c;
     const RepeatSlots* s = table_of(t, c);
@@ -261,7 +259,7 @@ void ask_for_repeat_slot(int tree, const char* call, std::size_t n) {
 // The class of `node`'s key: the one the reader asked for, when it asked for this tree's
 // (the callsign it has just stored, worked out from the line it lies in, where a copy just
 // made would be slow to read again), or else worked out from the key.
-static ClassKey class_of_filed(int tree, IndexNode* node) {
+static RepeatClass class_of_filed(int tree, IndexNode* node) {
     bool asked = index_state.asked_tree == tree + 1;
     index_state.asked_tree = 0;
     if (asked) return index_state.asked_class;
@@ -277,7 +275,7 @@ std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {
         if (k >= 0) return std::uint32_t(k);
         build_table(t, tree, entry);
     }
-    ClassKey c = class_of_filed(tree, node);
+    RepeatClass c = class_of_filed(tree, node);
     RepeatSlots* s = room_for(t, c, tree);
     std::uint32_t at = probe_start(c.hash, s->capacity);
     Slot* slot;
