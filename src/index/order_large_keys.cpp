@@ -151,8 +151,8 @@ static_assert(sizeof(Reading) >= sizeof(Sorting) && alignof(Reading) >= alignof(
 // than followed down their chains, which visit every node block once for each bucket.
 // A bucket that holds one key only is then in order already: its tail is kept to say so.
 static void relink_crowded(IndexNode* const* blocks, const TreeStats* st, int shift) {
-    bool* one_key = index_state.order.top_one_key;  // of the crowded buckets: no second key met yet
     OrderState& o = index_state.order;
+    bool* one_key = o.top_one_key;  // of the crowded buckets: no second key met yet
     auto bucket = [&](const IndexNode* n) { return std::uint32_t((link_key(n) - st->low) >> shift); };
     std::uint32_t buckets = std::uint32_t((st->high - st->low) >> shift) + 1;
     for (std::uint32_t d = 0; d < buckets; ++d)

@@ -269,8 +269,7 @@ static RepeatClass class_of_filed(int tree, IndexNode* node) {
 
 std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {
     RepeatTable* t = &index_state.tables[tree];
-    if (t->direction != Hashed) {
-        index_state.asked_tree = 0;
+    if (t->direction != Hashed) {  // (the reader asks only of a tree with its tables)
         std::int64_t k = count_in_run(t, node);
         if (k >= 0) return std::uint32_t(k);
         build_table(t, tree, entry);

@@ -10,13 +10,10 @@
 #include "run/run_state.h"
 #include "store/store_state.h"
 
-// Records hold pointers, so every request is rounded up to their alignment. A request
-// that rounds past the block takes the whole block; it was within the block's size.
-static constexpr std::uint16_t PoolAlign = alignof(void*);
-
+// A request that rounds past the block takes the whole block; it was within the block's size.
 void* pool_alloc(std::uint16_t size) {
     if (size > PoolBlock) return nullptr;
-    std::uint32_t rounded = (std::uint32_t(size) + PoolAlign - 1) & ~std::uint32_t(PoolAlign - 1);
+    std::uint32_t rounded = pool_room(size);
     if (rounded > PoolBlock) rounded = PoolBlock;
     if (rounded > store.pool.left) {
         void* block = pool_block();

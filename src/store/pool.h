@@ -15,6 +15,13 @@ struct PoolState {
     std::uint16_t left;  // 0: no block yet
 };
 
+/// Records hold pointers, so every request is rounded up to their alignment: a request's
+/// room in its block, and where the next one begins.
+inline constexpr std::uint16_t PoolAlign = alignof(void*);
+inline constexpr std::uint32_t pool_room(std::uint32_t size) {
+    return (size + PoolAlign - 1) & ~std::uint32_t(PoolAlign - 1);
+}
+
 /// `size` fresh bytes (not cleared), aligned for any record of the run; null when the
 /// request exceeds a block or the heap refuses a new block.
 void* pool_alloc(std::uint16_t size);

@@ -19,18 +19,17 @@ TextRef store_text(const char* text) { return store_text(text, std::strlen(text)
 // callsign of 14 or 15 bytes, the longest a log commonly holds, thus takes the 16 bytes it
 // took before lengths were kept.
 static constexpr std::size_t LengthBytes = 2;
-static constexpr std::size_t RoomAlign = alignof(void*);  // the pool's rounding
-static_assert(RoomAlign > LengthBytes, "a text with its length tells from one without");
+static_assert(PoolAlign > LengthBytes, "a text with its length tells from one without");
 
-static std::size_t room_of(std::size_t size) { return (size + RoomAlign - 1) & ~(RoomAlign - 1); }
 static bool has_length_before(const char* text) {
-    return (reinterpret_cast<std::uintptr_t>(text) & (RoomAlign - 1)) == LengthBytes;
+    return (reinterpret_cast<std::uintptr_t>(text) & (PoolAlign - 1)) == LengthBytes;
 }
 
 TextRef store_text(const char* text, std::size_t n) {
     if (store.ems_pages != 0) return ems_store_text(text, n);
     if (n + LengthBytes >= PoolBlock) fail_memory();  // cannot happen: a log's texts are at most 255 bytes
-    std::size_t before = room_of(n + LengthBytes + 1) == room_of(n + 1) ? LengthBytes : 0;
+    std::size_t before =
+        pool_room(std::uint32_t(n + LengthBytes + 1)) == pool_room(std::uint32_t(n + 1)) ? LengthBytes : 0;
     auto* room = static_cast<char*>(pool_alloc(std::uint16_t(n + before + 1)));
     if (room == nullptr) fail_memory();
     if (before != 0) {
