@@ -18,7 +18,8 @@
 #include "index/index_order.h"
 #include "index/index_state.h"
 #include "index/station_index.h"
-#include "log/log_import.h"
+#include "log/formats/band_word.h"
+#include "log/formats/formats.h"
 #include "log/log_reader.h"
 #include "reference_index.h"
 #include "run/run.h"
@@ -220,14 +221,18 @@ void fuzz_import(const std::uint8_t* data, std::size_t size) {
     if (setjmp(escape) == 0) {
         TextIn* in = text_open_read((work_dir() + "/LOG.TXT").c_str(), nullptr);
         if (in == nullptr) std::abort();
-        LogFormat format = detect_log_format(in);
+        bool after_text;
+        LogFormat format = detect_log_format(in, &after_text);
         std::uint8_t pick = size > 0 ? data[0] : 0;
         if (format == LogFormat::Fixed)  // any bytes
             format = pick & 4 ? LogFormat::Adif : pick & 8 ? LogFormat::Jarl : LogFormat::Cabrillo;
-        ImportState st;
-        import_start(&st, format, pick & 3, false);
-        Piece piece;
-        for (int got; (got = import_read(&st, in, &piece)) > 0;) {
+        FormatState st;
+        format_start(&st, format, after_text || (pick & 16) != 0, pick & 3, false);
+        st.with_station = (pick & 32) != 0;
+        Contact contact;
+        char text[FixedLineMax + 1];
+        for (int got; (got = read_contact(&st, in, &contact)) > 0;) {
+            Piece piece = {text, fixed_line(text, contact, st.with_station), true};
             // The layout the reader expects: the time numbers, a callsign that ends before
             // the band column, what follows it ending before the band too, a band of the
             // table, points of up to four digits, and no line end inside.

@@ -178,6 +178,29 @@ std::string narrow_line(const std::string& call, const std::string& band, int po
     return line;
 }
 
+std::string converted_line(int month, int day, int hhmm, const std::string& call, const std::string& band,
+                           const std::string& rest, int points) {
+    char line[160];
+    std::string shown = rest.empty() ? call : call + " " + rest;
+    std::snprintf(line, sizeof line, "%-4d%-4d%04d %-45s%-10s%d\n", month, day, hhmm, shown.c_str(),
+                  band.c_str(), points);
+    return line;
+}
+
+std::string run_log(const std::string& log, const char* program, bool from_stdin,
+                    const std::vector<std::string>& more) {
+    std::string dir = make_work_dir();
+    write_file(dir + "/log.txt", log);
+    std::vector<std::string> args = more;
+    if (from_stdin)
+        args.push_back("-STDOUT");
+    else
+        args.insert(args.begin(), "log");
+    RunSpec job = spec_for(dir, program, args);
+    if (from_stdin) job.stdin_path = dir + "/log.txt";
+    return run_record(dir, run_program(job));
+}
+
 static std::string convert(const char* to, const char* from, const std::string& text) {
     iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1)) std::abort();

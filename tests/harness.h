@@ -70,6 +70,16 @@ RunResult run_on_log(const std::string& dir, const std::string& program,
 std::string narrow_line(const std::string& call, const std::string& band, int points = 1, int a = 12,
                         int b = 20, int c = 830);
 
+/// A contact as a converted log's line lays it out: month, day and time at 0, 4 and 8, the
+/// callsign at 13 and after it what else the line shows (`rest`), the band word at 58 and
+/// the points at 68.
+std::string converted_line(int month, int day, int hhmm, const std::string& call, const std::string& band,
+                           const std::string& rest = "", int points = 1);
+/// Runs `program` on `log` as log.txt in a fresh folder, named or as standard input (with
+/// -STDOUT), `more` after; everything the run left (run_record).
+std::string run_log(const std::string& log, const char* program, bool from_stdin,
+                    const std::vector<std::string>& more = {});
+
 /// The Shift-JIS bytes of a UTF-8 text, converted by the C library (not by the program).
 std::string sjis(const std::string& utf8);
 /// The UTF-8 text of Shift-JIS bytes, converted by the C library.

@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "index/index_state.h"
 #include "index/station_index.h"
+#include "log/formats/band_word.h"
 #include "run/run_state.h"
 #include "store/pool.h"
 #include "store/store_state.h"

@@ -7,17 +7,17 @@
 #include "log/log_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "dos/file_name.h"
 #include "dos/text_stream.h"
 #include "index/index_state.h"
 #include "index/repeat_table.h"
 #include "index/station_index.h"
-#include "log/log_import.h"
+#include "log/formats/band_word.h"
+#include "log/formats/contact.h"
+#include "log/formats/formats.h"
 #include "run/messages.h"
 #include "run/run_state.h"
 #include "store/pool.h"
@@ -36,7 +36,7 @@ struct ReaderState {
     int call_column;            // -1 until the first data line
     std::uint32_t filed_count;  // for the progress marks; never wraps
     int remark_slot;            // letter group for remark lines: the last data line's
-    const ImportState* import;  // the conversion of a Cabrillo, ADIF or JARL log; else null
+    const Contact* contact;     // the contact of a Cabrillo, ADIF or JARL log at hand; else null
     std::uint64_t line;         // the number of the fixed-column line being read
 };
 
@@ -50,14 +50,14 @@ void note_repeated_contact(TextRef call, int band, std::uint64_t line, std::uint
 
 // The line of the log a contact stands on: a converted one's own line in its file.
 static std::uint64_t line_of(const ReaderState* st) {
-    return st->import != nullptr ? st->import->source_line : st->line;
+    return st->contact != nullptr ? st->contact->line : st->line;
 }
 
 // A line that cannot be filed ends the run; a converted one is shown as the file has it,
 // with its line number, for the user to find it there.
 [[noreturn]] static void refuse_line(const ReaderState* st, const char* line) {
-    if (st->import == nullptr) fail_invalid_line(line);
-    fail_invalid_file_line(st->import->source_line, st->import->source_text, st->import->source_len);
+    if (st->contact == nullptr) fail_invalid_line(line);
+    fail_invalid_file_line(st->contact->line, st->contact->source_text, st->contact->source_len);
 }
 
 static std::size_t skip_space(const char* line, std::size_t len, std::size_t i) {
@@ -84,68 +84,6 @@ std::size_t read_word_field(const char* line, std::size_t len, std::size_t col, 
     return j > i ? j - i : 0;
 }
 
-// Every line looks its band up: the names' lengths are worked out once, by the compiler.
-static constexpr auto BandNameLengths = [] {
-    std::array<std::size_t, BandCount> lengths{};
-    for (int b = 0; b < BandCount; ++b) lengths[b] = std::char_traits<char>::length(BandTable[b].name);
-    return lengths;
-}();
-
-// A band word of at most four bytes as one number, the first byte lowest and zeros after
-// the last; and a small table that finds the band from that number in one look, with no
-// guess at which band a line names (they come in any order). The multiplier is searched
-// for by the compiler, so that a new band never shares a place.
-template <typename At>
-static constexpr std::uint32_t packed_word(At at, std::size_t n) {
-    std::uint32_t p = 0;
-    for (std::size_t i = 0; i < 4; ++i) p |= std::uint32_t(i < n ? at(i) : 0) << (8 * i);
-    return p;
-}
-static constexpr int BandPlaceBits = 6;
-static constexpr std::uint32_t band_place(std::uint32_t packed, std::uint32_t multiplier) {
-    return (packed * multiplier) >> (32 - BandPlaceBits);
-}
-struct BandPlaces {
-    std::uint32_t multiplier;
-    std::array<std::uint32_t, BandCount> packed;
-    std::array<std::int8_t, 1 << BandPlaceBits> band;  // 0: no band's place
-};
-static constexpr BandPlaces Places = [] {
-    BandPlaces t{};
-    for (int b = 0; b < BandCount; ++b)
-        t.packed[b] =
-            packed_word([b](std::size_t i) { return static_cast<unsigned char>(BandTable[b].name[i]); },
-                        BandNameLengths[b]);
-    for (std::uint32_t m = 0x9E3779B1u;; m += 2) {
-        t.band.fill(0);
-        bool apart = true;
-        for (int b = 1; b < BandCount && apart; ++b) {  // "ALL" is never a log's band
-            std::int8_t& at = t.band[band_place(t.packed[b], m)];
-            apart = at == 0;
-            at = std::int8_t(b);
-        }
-        if (apart) {
-            t.multiplier = m;
-            return t;
-        }
-    }
-}();
-static_assert(
-    [] {
-        for (int b = 0; b < BandCount; ++b)
-            if (BandNameLengths[b] == 0 || BandNameLengths[b] > 4) return false;
-        return true;
-    }(),
-    "every band's name has one to four characters");
-
-int band_from_word(const char* word, std::size_t n) {
-    if (n == 0 || n > 4) return 0;
-    std::uint32_t p = packed_word([word](std::size_t i) { return static_cast<unsigned char>(word[i]); }, n);
-    int b = Places.band[band_place(p, Places.multiplier)];
-    // The length too: a word with a NUL in it packs as the shorter one before the NUL.
-    return b != 0 && Places.packed[b] == p && BandNameLengths[b] == n ? b : 0;
-}
-
 // The letter slot of a callsign word: its letter is the character before its first "/",
 // or its last character. Under letter grouping a lower-case letter files under its
 // capital, and anything but a letter makes the line invalid: NoSlot.
@@ -158,26 +96,6 @@ static int slot_of_word(const char* word, std::size_t at) {
     if (!grouped) return std::int8_t(static_cast<unsigned char>(letter)) - 64;
     letter = ascii_upper(letter);
     return letter < 'A' || letter > 'Z' ? NoSlot : letter - 64;
-}
-
-// A word whose part before its first "/" ends in no letter begins with a prefix (KH6/OH2BH,
-// JD1/JA1ABC): the station is its base call, the longest later part that ends in a letter,
-// the first of equal length. Returns where the base starts and sets *len to its length;
-// when no later part ends in a letter, the word is left as it was (0, *len unchanged).
-static std::size_t base_call(const char* word, std::size_t n, std::size_t* len) {
-    std::size_t best = 0, best_len = 0;
-    for (std::size_t i = *len + 1; i <= n;) {
-        const char* end = static_cast<const char*>(std::memchr(word + i, '/', n - i));
-        std::size_t j = end != nullptr ? std::size_t(end - word) : n;
-        if (j - i > best_len && is_letter_ascii(word[j - 1])) {
-            best = i;
-            best_len = j - i;
-        }
-        i = j + 1;
-    }
-    if (best_len == 0) return 0;
-    *len = best_len;
-    return best;
 }
 
 static int letter_slot(const ReaderState* st, const char* word, std::size_t at, const char* line) {
@@ -218,9 +136,9 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         const char* w;
         std::size_t n = read_word_field(line, len, std::size_t(st->call_column), &w);
         const char* slash = static_cast<const char*>(std::memchr(w, '/', n));
-        std::size_t base = slash != nullptr ? std::size_t(slash - w) : n;  // the part before a "/"
-        std::size_t from = 0;  // where the base call starts in the word: past a prefix such as KH6/
-        if (slash != nullptr && base != 0 && !is_letter_ascii(w[base - 1])) from = base_call(w, n, &base);
+        std::size_t base = slash != nullptr ? std::size_t(slash - w) : n;  // the base call's length
+        std::size_t from = 0;  // where it starts in the word: past a prefix such as KH6/ or F/
+        if (slash != nullptr) call_base(w, n, &from, &base);
         slot = st->remark_slot = letter_slot(st, w + from, base, line);
         bool portable = has_option(opt::PORTABLE);
         if (!portable) {  // the lists show the base call alone
@@ -288,7 +206,8 @@ void read_log() {
     std::uint64_t skipped = 0;  // contacts of a Cabrillo, ADIF or JARL log that gave no line
     bool none = false;          // such a log held no contact at all
     Piece piece;
-    LogFormat format = detect_log_format(in);
+    bool after_text;
+    LogFormat format = detect_log_format(in, &after_text);
     if (format == LogFormat::Fixed) {
         for (int got; (got = text_read(in, &piece)) != 0;) {
             if (got < 0) fail_file(name);
@@ -296,15 +215,18 @@ void read_log() {
             st.line += piece.newline;  // a piece of a long line is on the same line as the next
         }
     } else {
-        ImportState imp;
-        import_start(&imp, format, run.call_field, true);
-        st.import = &imp;
-        for (int got; (got = import_read(&imp, in, &piece)) != 0;) {
+        // Each contact is read as the fixed-column line made from it.
+        FormatState fs;
+        format_start(&fs, format, after_text, run.call_field, true);
+        Contact contact;
+        st.contact = &contact;
+        char line[FixedLineMax + 1];
+        for (int got; (got = read_contact(&fs, in, &contact)) != 0;) {
             if (got < 0) fail_file(name);
-            take_line(&st, piece.text, piece.len);
+            take_line(&st, line, fixed_line(line, contact, false));
         }
-        skipped = imp.skipped;
-        none = imp.converted == 0;
+        skipped = fs.skipped;
+        none = fs.converted == 0;
     }
     text_close_read(in);
     index_ops.order();

@@ -56,5 +56,3 @@ std::int16_t read_number_field(const char* line, std::size_t len, std::size_t co
 /// A word field from column `col` on: white space skipped, then up to the next white space.
 /// Sets *start and returns the word's length; 0 (the empty word) past the end of the line.
 std::size_t read_word_field(const char* line, std::size_t len, std::size_t col, const char** start);
-/// The band (1 to 12) that a band word names, byte for byte; 0 when it names none.
-int band_from_word(const char* word, std::size_t n);

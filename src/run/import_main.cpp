@@ -10,7 +10,8 @@
 
 #include "dos/file_name.h"
 #include "dos/text_stream.h"
-#include "log/log_import.h"
+#include "log/formats/contact.h"
+#include "log/formats/formats.h"
 #include "run/command_line.h"
 #include "run/messages.h"
 #include "run/run_state.h"
@@ -23,9 +24,9 @@
 struct ImportRun {
     int call_field;
     bool with_station;
-    int files;               // logs named; none: standard input
-    std::uint64_t skipped;   // of every log together
-    ImportState conversion;  // of the log at hand
+    int files;              // logs named; none: standard input
+    std::uint64_t skipped;  // of every log together
+    FormatState reading;    // of the log at hand
 };
 
 static bool is_file_argument(const char* arg) { return !(arg[0] == '-' && arg[1] != '\0'); }
@@ -77,7 +78,8 @@ static void check_formats(int argc, char** argv) {
     for (int i = next_file(argc, argv, 0); i < argc; i = next_file(argc, argv, i)) {
         if (std::strcmp(argv[i], "-") == 0) continue;  // read only once: told when it is read
         TextIn* in = open_log(argv[i]);
-        LogFormat format = detect_log_format(in);
+        bool after_text;
+        LogFormat format = detect_log_format(in, &after_text);
         text_close_read(in);
         if (format == LogFormat::Fixed) {
             std::fprintf(stderr, own_text(Text::NotImported, stderr_utf8()), run.program_name, argv[i]);
@@ -90,19 +92,23 @@ static void check_formats(int argc, char** argv) {
 static void convert(ImportRun* r, const char* file, bool several, TextOut* out) {
     const char* name = file != nullptr && std::strcmp(file, "-") != 0 ? file : "stdin";
     TextIn* in = open_log(file);
-    LogFormat format = detect_log_format(in);
+    bool after_text;
+    LogFormat format = detect_log_format(in, &after_text);
     if (format == LogFormat::Fixed) {
         std::fprintf(stderr, own_text(Text::NotImported, stderr_utf8()), run.program_name, name);
         dos_exit(-1);
     }
-    ImportState& st = r->conversion;
-    import_start(&st, format, r->call_field, false);
+    FormatState& st = r->reading;
+    format_start(&st, format, after_text, r->call_field, false);
     st.with_station = r->with_station;
     st.file = several ? name : nullptr;
-    Piece piece;
-    for (int got; (got = import_read(&st, in, &piece)) != 0;) {
+    Contact contact;
+    char line[FixedLineMax + 2];
+    for (int got; (got = read_contact(&st, in, &contact)) != 0;) {
         if (got < 0) fail_file(name);
-        if (!out_write(out, piece.text, piece.len) || !out_write(out, "\n", 1)) fail_file(out->name);
+        std::size_t n = fixed_line(line, contact, r->with_station);
+        line[n++] = '\n';
+        if (!out_write(out, line, n)) fail_file(out->name);
     }
     text_close_read(in);
     if (st.converted == 0) warn_no_contacts(name, false);

@@ -104,9 +104,10 @@ static constexpr OwnText OwnTexts[] = {
     {"\x8eg\x82\xa2\x95\xfb: %s [--call-field N] [--station] [FILE...]\n",
      "使い方: %s [--call-field N] [--station] [FILE...]\n"},
     {ImportHelpText, ImportHelpText},
-    {"%s: %s: Cabrillo\x82\xc5\x82\xe0"
-     "ADIF\x82\xc5\x82\xe0\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n",
-     "%s: %s: CabrilloでもADIFでもありません\n"},
+    {"%s: %s: Cabrillo\x81"
+     "AADIF\x81"
+     "AJARL\x82\xcc\x82\xc7\x82\xea\x82\xc5\x82\xe0\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n",
+     "%s: %s: Cabrillo、ADIF、JARLのどれでもありません\n"},
     {"\x8ds\x96\xda\x82\xf0\x94\xf2\x82\xce\x82\xb5\x82\xdc\x82\xb7: ", "行目を飛ばします: "},
     {"\x94\xf2\x82\xce\x82\xb5\x82\xbd\x8c\xf0\x90M: ", "飛ばした交信: "},
     {"\x92\xa0\x95[\x82\xc9\x82\xc8\x82\xa2\x83o\x83\x93\x83h\x82\xc5\x82\xb7", "帳票にないバンドです"},
@@ -140,6 +141,11 @@ static constexpr OwnText OwnTexts[] = {
      "C\x83\x93\x82\xc9\x90\x94\x8e\x9a\x82\xa9\x89p\x8e\x9a\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1 "
      "(--call-field N)",
      "コールサインに数字か英字がありません (--call-field N)"},
+    {"\x83R\x81[\x83\x8b\x83T\x83"
+     "C\x83\x93\x82\xaa\x89p\x8e\x9a\x82\xc5\x8fI\x82\xed\x82\xe8\x82\xdc\x82\xb9\x82\xf1",
+     "コールサインが英字で終わりません"},
+    {"\x83\x8d\x83O\x82\xcc\x91O\x82\xcc\x8ds\x82\xf0\x94\xf2\x82\xce\x82\xb5\x82\xdc\x82\xb5\x82\xbd",
+     "ログの前の行を飛ばしました"},
     {"%s: %s: \x8c\xf0\x90M\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n", "%s: %s: 交信がありません\n"},
     {"\n%s: %llu\x8ds\x96\xda: \x95s\x93\x96\x82\xc8\x8ds\x82\xc5\x82\xb7\x81"
      "B\n%.*s\n",
@@ -246,6 +252,15 @@ void warn_contact(const char* file, std::uint64_t line, Text lead, Text reason, 
     std::fprintf(stderr, "%s%s: %s%s%llu%s%s\n", own_line ? "\n" : "", run.program_name,
                  file != nullptr ? file : "", file != nullptr ? ": " : "",
                  static_cast<unsigned long long>(line), err_text(lead), err_text(reason));
+}
+
+void warn_contact_call(const char* file, std::uint64_t line, Text reason, const char* call, std::size_t n,
+                       bool own_line) {
+    dos_stderr_turn();
+    std::fprintf(stderr, "%s%s: %s%s%llu%s%s: %.*s\n", own_line ? "\n" : "", run.program_name,
+                 file != nullptr ? file : "", file != nullptr ? ": " : "",
+                 static_cast<unsigned long long>(line), err_text(Text::Skipped), err_text(reason), int(n),
+                 call);
 }
 
 void warn_no_contacts(const char* name, bool own_line) {

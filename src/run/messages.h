@@ -20,7 +20,7 @@ enum class Text : std::uint8_t {
     Help,             // the English summary that --help adds to the usage text
     ImportUsage,      // the usage text of the converter
     ImportHelp,       // its English summary
-    NotImported,      // a log given to the converter that is neither Cabrillo nor ADIF
+    NotImported,      // a log given to the converter that is none of Cabrillo, ADIF and JARL
     Skipped,          // between the line number and the reason
     SkipCount,        // before the number of contacts passed over
     NoBand,           // reasons a contact of a Cabrillo or ADIF log is passed over
@@ -38,6 +38,8 @@ enum class Text : std::uint8_t {
     RepeatedField,    //
     ControlByte,      // a reason to pass a contact over, or a mended one (ADIF)
     NoDigitOrLetter,  // a reason
+    NoLetterEnd,      // a reason, before the worked call that gives it
+    BeforeLog,        // what was passed over: the text before a Cabrillo or JARL log
     NoContacts,       // "%s: %s: ...": the program, then the log
     InvalidFileLine,  // "%s: %llu...\n%s\n": the program, the line's number, the line
     Count
@@ -72,6 +74,10 @@ void warn_duplicate_band(const char* call, std::size_t n, int band);
 /// with something mended (Text::Noted), with the line it stands on and why; `file` named
 /// first unless null; on a line of its own when `own_line`. The run goes on.
 void warn_contact(const char* file, std::uint64_t line, Text lead, Text reason, bool own_line);
+/// A contact passed over for its worked call, as warn_contact says with Text::Skipped, then
+/// the reason, ": " and the call (n bytes). The run goes on.
+void warn_contact_call(const char* file, std::uint64_t line, Text reason, const char* call, std::size_t n,
+                       bool own_line);
 /// A Cabrillo, ADIF or JARL log that holds no contact at all; the run goes on.
 void warn_no_contacts(const char* name, bool own_line);
 /// The invalid-line message for a contact of such a log: its line number and the line as

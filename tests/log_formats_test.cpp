@@ -16,33 +16,6 @@
 
 namespace {
 
-// A contact as the converter lays it out: month, day and time at 0, 4 and 8, the
-// callsign at 13 and after it what else the line shows, the band word at 58 and the
-// points at 68.
-std::string fixed(int month, int day, int hhmm, const std::string& call, const std::string& band,
-                  const std::string& rest = "", int points = 1) {
-    char line[160];
-    std::string shown = rest.empty() ? call : call + " " + rest;
-    std::snprintf(line, sizeof line, "%-4d%-4d%04d %-45s%-10s%d\n", month, day, hhmm, shown.c_str(),
-                  band.c_str(), points);
-    return line;
-}
-
-// Runs `program` on `log` as log.txt in a fresh folder, named or as standard input.
-std::string run_log(const std::string& log, const char* program, bool from_stdin,
-                    const std::vector<std::string>& more = {}) {
-    std::string dir = make_work_dir();
-    write_file(dir + "/log.txt", log);
-    std::vector<std::string> args = more;
-    if (from_stdin)
-        args.push_back("-STDOUT");
-    else
-        args.insert(args.begin(), "log");
-    RunSpec job = spec_for(dir, program, args);
-    if (from_stdin) job.stdin_path = dir + "/log.txt";
-    return run_record(dir, run_program(job));
-}
-
 struct FormatCase {
     const char* what;
     std::string log, same_in_fixed_columns;
@@ -72,19 +45,19 @@ const FormatCase FormatCases[] = {
           "QA1ABC 599 28H\n"
           "QSO:  1910 CW 2026-12-21 0012 " +
           JA1 + "QC3GHI 599 11L\nEND-OF-LOG:\n"),
-     fixed(12, 20, 2102, "QA1ABC", "7", "CW 599 10M 599 28H") +
-         fixed(12, 20, 2104, "QB2DEF/P", "14", "CW 599 10M 599 14H") +
-         fixed(12, 21, 10, "QA1ABC", "3.5", "CW 599 10M 599 28H") +
-         fixed(12, 21, 11, "QA1ABC", "7", "CW 599 10M 599 28H") +
-         fixed(12, 21, 12, "QC3GHI", "1.9", "CW 599 10M 599 11L")},
+     converted_line(12, 20, 2102, "QA1ABC", "7", "CW 599 10M 599 28H") +
+         converted_line(12, 20, 2104, "QB2DEF/P", "14", "CW 599 10M 599 14H") +
+         converted_line(12, 21, 10, "QA1ABC", "3.5", "CW 599 10M 599 28H") +
+         converted_line(12, 21, 11, "QA1ABC", "7", "CW 599 10M 599 28H") +
+         converted_line(12, 21, 12, "QC3GHI", "1.9", "CW 599 10M 599 11L")},
     {"Cabrillo 2.0, LF, with a transmitter id, exchanges of three fields",
      "START-OF-LOG: 2.0\nARRL-SECTION: DX\nCATEGORY: SINGLE-OP ALL HIGH\nNAME: Op\n"
      "QSO: 21042 CW 1997-11-01 2101 N5KO 1 B 74 SCV QA2VRR 1 A 74 VA 0\n"
      "QSO: 28042 PH 1997-11-01 2102 N5KO 1 B 74 SCV QA3VRS 1 A 74 VA 1\n"
      "QSO: 28042 PH 1997-11-02 0002 N5KO 1 B 74 SCV QA2VRR 1 A 74 VA 1\nEND-OF-LOG:\n",
-     fixed(11, 1, 2101, "QA2VRR", "21", "CW 1 B 74 SCV 1 A 74 VA") +
-         fixed(11, 1, 2102, "QA3VRS", "28", "PH 1 B 74 SCV 1 A 74 VA") +
-         fixed(11, 2, 2, "QA2VRR", "28", "PH 1 B 74 SCV 1 A 74 VA")},
+     converted_line(11, 1, 2101, "QA2VRR", "21", "CW 1 B 74 SCV 1 A 74 VA") +
+         converted_line(11, 1, 2102, "QA3VRS", "28", "PH 1 B 74 SCV 1 A 74 VA") +
+         converted_line(11, 2, 2, "QA2VRR", "28", "PH 1 B 74 SCV 1 A 74 VA")},
     {"Cabrillo VHF: band words and frequencies in kHz",
      "START-OF-LOG: 3.0\nCATEGORY-BAND: VHF-3-BAND\n"
      "QSO: 50 PH 2026-06-20 0900 JA1ZLO 59 10M QD1AAA 59 11H\n"
@@ -95,16 +68,18 @@ const FormatCase FormatCases[] = {
      "QSO: 5.7G PH 2026-06-20 0905 JA1ZLO 59 10M QD1AAF 59 11H\n"
      "QSO: 145010 PH 2026-06-20 0906 JA1ZLO 59 10M QD1AAA 59 11H\n"
      "QSO: 50100 PH 2026-06-20 0907 JA1ZLO 59 10M QD1AAG 59 11H\n",
-     fixed(6, 20, 900, "QD1AAA", "50", Vhf) + fixed(6, 20, 901, "QD1AAB", "144", Vhf) +
-         fixed(6, 20, 902, "QD1AAC", "430", Vhf) + fixed(6, 20, 903, "QD1AAD", "1200", Vhf) +
-         fixed(6, 20, 904, "QD1AAE", "2400", Vhf) + fixed(6, 20, 905, "QD1AAF", "5600", Vhf) +
-         fixed(6, 20, 906, "QD1AAA", "144", Vhf) + fixed(6, 20, 907, "QD1AAG", "50", Vhf)},
+     converted_line(6, 20, 900, "QD1AAA", "50", Vhf) + converted_line(6, 20, 901, "QD1AAB", "144", Vhf) +
+         converted_line(6, 20, 902, "QD1AAC", "430", Vhf) +
+         converted_line(6, 20, 903, "QD1AAD", "1200", Vhf) +
+         converted_line(6, 20, 904, "QD1AAE", "2400", Vhf) +
+         converted_line(6, 20, 905, "QD1AAF", "5600", Vhf) +
+         converted_line(6, 20, 906, "QD1AAA", "144", Vhf) + converted_line(6, 20, 907, "QD1AAG", "50", Vhf)},
     {"ADIF without a header, names in mixed case, fields in any order",
      "<call:6>QA1ABC<QSO_DATE:8:D>20261220<Time_On:4>2102<BAND:3>40M<EOR>\n"
      "<BAND:3>20m <time_on:4>2104 <qso_date:8>20261220 <MODE:2>CW <CALL:8>QB2DEF/P <eor>\n"
      "<Qso_Date:8>20261221<CALL:6>QA1ABC<TIME_ON:4>0010<band:3>80m<Eor>\n",
-     fixed(12, 20, 2102, "QA1ABC", "7") + fixed(12, 20, 2104, "QB2DEF/P", "14", "CW") +
-         fixed(12, 21, 10, "QA1ABC", "3.5")},
+     converted_line(12, 20, 2102, "QA1ABC", "7") + converted_line(12, 20, 2104, "QB2DEF/P", "14", "CW") +
+         converted_line(12, 21, 10, "QA1ABC", "3.5")},
     {"ADIF with a byte-order mark and a header, FREQ only, TIME_ON of 4 and 6 digits, CR LF",
      crlf("\xEF\xBB\xBF"
           "Exported by a logger <not a tag> <ADIF_VER:5>3.1.4\n<PROGRAMID:4>TEST\n<EOH>\n"
@@ -113,18 +88,19 @@ const FormatCase FormatCases[] = {
           "<EOR>\n"
           "<CALL:6>QE4JKM <QSO_DATE:8>20261220 <TIME_ON:4>2104 <FREQ:7>432.100 <EOR>\n"
           "<CALL:6>QA1ABC <QSO_DATE:8>20261220 <TIME_ON:6>210500 <FREQ:4>7.03 <EOR>\n"),
-     fixed(12, 20, 2102, "QA1ABC", "7") + fixed(12, 20, 2103, "QE4JKL", "28") +
-         fixed(12, 20, 2104, "QE4JKM", "430") + fixed(12, 20, 2105, "QA1ABC", "7")},
+     converted_line(12, 20, 2102, "QA1ABC", "7") + converted_line(12, 20, 2103, "QE4JKL", "28") +
+         converted_line(12, 20, 2104, "QE4JKM", "430") + converted_line(12, 20, 2105, "QA1ABC", "7")},
     {"ADIF: the exchanges, a BAND that is no band with a good FREQ, 7.3 MHz exactly, lone CRs",
      "<EOH>\r<CALL:6>QA1ABC<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:2>20<FREQ:6>14.050<MODE:3>SSB"
      "<RST_SENT:2>59<STX:3>001<RST_RCVD:2>57<SRX_STRING:3>12H<SRX:1>9<EOR>\r"
      "<CALL:6>QA1ABD<QSO_DATE:8>20261220<TIME_ON:4>2103<FREQ:6>7.3000<EOR>\r",
-     fixed(12, 20, 2102, "QA1ABC", "14", "SSB 59 001 57 12H") + fixed(12, 20, 2103, "QA1ABD", "7")},
+     converted_line(12, 20, 2102, "QA1ABC", "14", "SSB 59 001 57 12H") +
+         converted_line(12, 20, 2103, "QA1ABD", "7")},
     {"Cabrillo with lone CRs as line ends, a blank line first; 430 and 1200 as Japanese loggers write them",
      "\r\rSTART-OF-LOG: 3.0\rQSO: 430 FM 2026-06-20 0900 JA1ZLO 59 10M QD1AAA 59 11H\r"
      "QSO: 1200 FM 2026-06-20 0901 JA1ZLO 59 10M QD1AAB 59 11H\rEND-OF-LOG:\r",
-     fixed(6, 20, 900, "QD1AAA", "430", "FM 59 10M 59 11H") +
-         fixed(6, 20, 901, "QD1AAB", "1200", "FM 59 10M 59 11H")},
+     converted_line(6, 20, 900, "QD1AAA", "430", "FM 59 10M 59 11H") +
+         converted_line(6, 20, 901, "QD1AAB", "1200", "FM 59 10M 59 11H")},
     {"JARL R2.1, Shift-JIS, a heading line, blanks, a transmitter number, points",
      "<SUMMARYSHEET VERSION=R2.1>\n<CONTESTNAME>ALL JA1\x83R\x83\x93\x83"
      "e\x83X\x83g</CONTESTNAME>\n"
@@ -133,18 +109,18 @@ const FormatCase FormatCases[] = {
      "2026-04-28 22:54 7 SSB JM1ABC 59 10L 59 13M 13M 1 1\n"
      "2026-04-28 22:55   3.5   CW   JM1ABD   599 10L  599 13M  -  2\n"
      "2026-04-29 00:01 1.9 CW JM1ABC 599 10L 599 13M - 1\n</LOGSHEET>\n",
-     fixed(4, 28, 2254, "JM1ABC", "7", "SSB 59 10L 59 13M") +
-         fixed(4, 28, 2255, "JM1ABD", "3.5", "CW 599 10L 599 13M", 2) +
-         fixed(4, 29, 1, "JM1ABC", "1.9", "CW 599 10L 599 13M")},
+     converted_line(4, 28, 2254, "JM1ABC", "7", "SSB 59 10L 59 13M") +
+         converted_line(4, 28, 2255, "JM1ABD", "3.5", "CW 599 10L 599 13M", 2) +
+         converted_line(4, 29, 1, "JM1ABC", "1.9", "CW 599 10L 599 13M")},
     {"JARL R1.0, UTF-8 with a byte-order mark, no heading: the JARL order, tabs and commas, CR LF",
      crlf("\xEF\xBB\xBF\n<SUMMARYSHEET VERSION=R1.0>\n<CONTESTNAME>東京コンテスト</CONTESTNAME>\n"
           "</SUMMARYSHEET>\n<LOGSHEET TYPE=HLTST>\n"
           "2026-04-28\t22:56\t430\tFM\tJM1ABE\t59\t10L\t59\t13M\t13M\t1\n"
           "2026-04-28, 22:57, 1200MHz, FM, JM1ABF, 59, 10L, 59, 13M, 13M, 1, 0\n"
           "2026-04-28 22:58 144 FM JM1ABG 5910L 5913M 13M 1\n</LOGSHEET>\n"),
-     fixed(4, 28, 2256, "JM1ABE", "430", "FM 59 10L 59 13M") +
-         fixed(4, 28, 2257, "JM1ABF", "1200", "FM 59 10L 59 13M") +
-         fixed(4, 28, 2258, "JM1ABG", "144", "FM 5910L 5913M")},
+     converted_line(4, 28, 2256, "JM1ABE", "430", "FM 59 10L 59 13M") +
+         converted_line(4, 28, 2257, "JM1ABF", "1200", "FM 59 10L 59 13M") +
+         converted_line(4, 28, 2258, "JM1ABG", "144", "FM 5910L 5913M")},
     {"JARL R2.0, two entries in one file, a heading with the band after the exchanges",
      "<SUMMARYSHEET VERSION=R2.0>\n<CALLSIGN>JA1ZLO</CALLSIGN>\n</SUMMARYSHEET>\n<LOGSHEET TYPE=ZLOG>\n"
      "Date       Time  Callsign    RSTs ExS RSTr ExR Mult Band Mode Pts Memo\n"
@@ -152,9 +128,9 @@ const FormatCase FormatCases[] = {
      "2026-04-28 21:01 JA1XYY      599  13M 599  11L 11L  14   CW   1  a remark\n</LOGSHEET>\n"
      "<SUMMARYSHEET VERSION=R2.0>\n<CALLSIGN>JA2ZLO</CALLSIGN>\n</SUMMARYSHEET>\n<LOGSHEET TYPE=X>\n"
      "2026-04-28 21:02 21 CW JA1XYZ 599 20M 599 10L 10L 1\n</LOGSHEET>\n",
-     fixed(4, 28, 2100, "JA1XYZ", "7", "CW 599 13M 599 10L") +
-         fixed(4, 28, 2101, "JA1XYY", "14", "CW 599 13M 599 11L") +
-         fixed(4, 28, 2102, "JA1XYZ", "21", "CW 599 20M 599 10L")},
+     converted_line(4, 28, 2100, "JA1XYZ", "7", "CW 599 13M 599 10L") +
+         converted_line(4, 28, 2101, "JA1XYY", "14", "CW 599 13M 599 11L") +
+         converted_line(4, 28, 2102, "JA1XYZ", "21", "CW 599 20M 599 10L")},
 };
 
 TEST(ImportedLogs, GiveTheReportsOfTheSameContactsInFixedColumns) {
@@ -218,6 +194,7 @@ std::string noted(int line, const char* what) {
 std::string no_contacts(const std::string& name = "stdin") {
     return "torvak-import: " + name + ": " + sjis("交信がありません") + "\n";
 }
+const char* const NoneOfThree = "Cabrillo、ADIF、JARLのどれでもありません";
 const char* const Overrun = "長さが次のタグを越えていたので、そこで切りました";
 const char* const NotACall = "コールサインに数字か英字がありません (--call-field N)";
 const std::string ImportUsage = "使い方: torvak-import [--call-field N] [--station] [FILE...]\n";
@@ -244,8 +221,8 @@ TEST(Import, NamesEveryContactItPassesOverAndGoesOn) {
              "QSO: LIGHT CW 2026-12-20 2106 " + JA1 + "QA1ABC 599 1\n" +
              "QSO: 7300.0001 CW 2026-12-20 2106 " + JA1 + "QA1ABC 599 1\n" +
              "QSO: 7300.000 CW 2026-12-20 2107 " + JA1 + "QA1ABC 599 1\n",
-         fixed(12, 20, 2105, "QA1ABC", "7", "CW 599 10M 599 1") +
-             fixed(12, 20, 2107, "QA1ABC", "7", "CW 599 10M 599 1"),
+         converted_line(12, 20, 2105, "QA1ABC", "7", "CW 599 10M 599 1") +
+             converted_line(12, 20, 2107, "QA1ABC", "7", "CW 599 10M 599 1"),
          skipped(2, "帳票にないバンドです") + skipped(3, "帳票にないバンドです") +
              skipped(4, "帳票にないバンドです") + skipped(5, "周波数が読めません") +
              skipped(7, "帳票にないバンドです") + skipped(8, "帳票にないバンドです") +
@@ -265,12 +242,12 @@ TEST(Import, NamesEveryContactItPassesOverAndGoesOn) {
              "QSO: 7020 CW 2026-12-20 2103 JA1ZLO 599 10M\x01QA1ABC 599 28H\n" +
              "QSO: 21042 CW 2026-12-20 2104 N5KO 1 B 74 SCV QA9ZO A 69 IL\n" +
              "QSO: 21042 CW 2026-12-20 2105 N5KO 1 B 74 SCV QA9ZO 1 B 69 IL\n",
-         fixed(12, 20, 2105, "QA9ZO", "21", "CW 1 B 74 SCV 1 B 69 IL"),
+         converted_line(12, 20, 2105, "QA9ZO", "21", "CW 1 B 74 SCV 1 B 69 IL"),
          skipped(2, "制御文字があります") + skipped(3, "制御文字があります") + skipped(4, NotACall) +
              skip_count(3)},
         {"Cabrillo: a line of 64 bytes after its tag, the last field running to its end",
          CbrStart + "QSO:" + Line64,
-         fixed(12, 20, 2102, "QA1ABC", "7", "CW 599 10M 599 " + Line64.substr(51, 13)), ""},
+         converted_line(12, 20, 2102, "QA1ABC", "7", "CW 599 10M 599 " + Line64.substr(51, 13)), ""},
         {"JARL: too few fields, bad dates and times, frequencies in MHz, bands off the reports, a long line",
          "<LOGSHEET TYPE=X>\n2026-04-28 22:54 7\n2026-13-28 22:54 7 CW JM1ABC 599 10L 599 13M - 1\n"
          "2026-04-28 2254 7.025 CW JM1ABC 599 10L 599 13M - 1\n"
@@ -280,7 +257,7 @@ TEST(Import, NamesEveryContactItPassesOverAndGoesOn) {
          "- 1\n"
          "2026-04-28 22:57 10.1 CW JM1ABC 599 10L 599 13M - 1\n" +
              std::string(300000, '2') + "\n</LOGSHEET>\n" + std::string(300000, 'x') + "\n",
-         fixed(4, 28, 2254, "JM1ABC", "7", "CW 599 10L 599 13M"),
+         converted_line(4, 28, 2254, "JM1ABC", "7", "CW 599 10L 599 13M"),
          skipped(2, "項目が足りません") + skipped(3, "日付が不当です") + skipped(5, "時刻が不当です") +
              skipped(6, "時刻が不当です") + skipped(7, "周波数が読めません") +
              skipped(8, "帳票にないバンドです") + skipped(9, "帳票にないバンドです") +
@@ -296,19 +273,19 @@ TEST(Import, NamesEveryContactItPassesOverAndGoesOn) {
              }() +
              "\n" + "QSO: 7020 CW 2026-12-20 2105 " + JA1 + "QA1ABC 599 1\x1a\n" +
              "QSO: 7020 CW 2026-12-20 2106 " + JA1 + "QA1ABD 599 1\n",
-         fixed(12, 20, 2105, "QA1ABC", "7", "CW 599 10M 599 1"),
+         converted_line(12, 20, 2105, "QA1ABC", "7", "CW 599 10M 599 1"),
          skipped(2, "行が長すぎます") + skip_count(1)},
-        {"Cabrillo: a line longer than the reader's buffer",
+        {"Cabrillo: lines longer than the reader's buffer, a header's passed over, a contact's named",
          CbrStart + "SOAPBOX: " + std::string(300000, 'x') + "\n" + "QSO: 7020 CW 2026-12-20 2105 " + JA1 +
-             "QA1ABC 599 1\n",
-         fixed(12, 20, 2105, "QA1ABC", "7", "CW 599 10M 599 1"),
-         skipped(2, "行が長すぎます") + skip_count(1)},
+             "QA1ABC 599 1\n" + "QSO: 7020 CW 2026-12-20 2106 " + JA1 + std::string(300000, 'Q') + "\n",
+         converted_line(12, 20, 2105, "QA1ABC", "7", "CW 599 10M 599 1"),
+         skipped(4, "行が長すぎます") + skip_count(1)},
         {"ADIF: bands out of the table, by name and by frequency",
          Adif1 + "<CALL:6>QA1ABD<QSO_DATE:8>20261220<TIME_ON:4>2103<BAND:3>60m<EOR>\n" +
              "<CALL:6>QA1ABE<QSO_DATE:8>20261220<TIME_ON:4>2104<FREQ:6>10.120<EOR>\n" +
              "<CALL:6>QA1ABF<QSO_DATE:8>20261220<TIME_ON:4>2105<FREQ:3>7,1<EOR>\n" +
              "<CALL:6>QA1ABG<QSO_DATE:8>20261220<TIME_ON:4>2106<EOR>\n",
-         fixed(12, 20, 2102, "QA1ABC", "7"),
+         converted_line(12, 20, 2102, "QA1ABC", "7"),
          skipped(2, "帳票にないバンドです") + skipped(3, "帳票にないバンドです") +
              skipped(4, "周波数が読めません") + skipped(5, "周波数が読めません") + skip_count(4)},
         {"ADIF: no call, an empty call, a call with a blank or a NUL, bad date and time",
@@ -328,30 +305,31 @@ TEST(Import, NamesEveryContactItPassesOverAndGoesOn) {
          "<CALL:6>QA1ABD<QSO_DATE:8>20261220<TIME_ON:4>2103<NOTES:40>one\nline<BAND:3>40m<EOR>\n"
          "<CALL:6>QA1ABE<QSO_DATE:8>20261220<TIME_ON:4>2104<BAND:3>40m<NOTES:12>a\nb\nc<EOR>\n"
          "<CALL:6>QA1ABF<QSO_DATE:8>20261220<TIME_ON:4>2105<BAND:3>40m<COMMENT:9><b>bold</b><EOR>\n",
-         fixed(12, 20, 2103, "QA1ABD", "7") + fixed(12, 20, 2104, "QA1ABE", "7") +
-             fixed(12, 20, 2105, "QA1ABF", "7"),
+         converted_line(12, 20, 2103, "QA1ABD", "7") + converted_line(12, 20, 2104, "QA1ABE", "7") +
+             converted_line(12, 20, 2105, "QA1ABF", "7"),
          skipped(2, "日付が不当です") + noted(5, Overrun) + noted(7, Overrun) + skip_count(1)},
         {"ADIF: a field twice in one record, a control byte in a value the line shows, lone CRs",
          "<EOH>\r<CALL:6>QA1ABC<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40m\r<CALL:6>QA1ABD<EOR>\r"
          "<CALL:6>QA1ABE<QSO_DATE:8>20261220<TIME_ON:4>2103<BAND:3>40m<MODE:3>C\rW<EOR>\r"
          "<CALL:1>1<QSO_DATE:8>20261220<TIME_ON:4>2103<BAND:3>40m<EOR>\r",
-         fixed(12, 20, 2102, "QA1ABC", "7") + fixed(12, 20, 2103, "QA1ABE", "7", "C W"),
+         converted_line(12, 20, 2102, "QA1ABC", "7") + converted_line(12, 20, 2103, "QA1ABE", "7", "C W"),
          noted(2, "項目が重複しています。最初の値を使います") + noted(4, "制御文字があります") +
              skipped(6, NotACall) + skip_count(1)},
         {"ADIF: a length that runs past the end of the file",
          Adif1 + "<CALL:6>QA1ABD<QSO_DATE:8>20261220<COMMENT:99999999999999999999999>short\n",
-         fixed(12, 20, 2102, "QA1ABC", "7"),
+         converted_line(12, 20, 2102, "QA1ABC", "7"),
          skipped(2, "長さがファイルの終わりを越えています") + skip_count(1)},
         {"ADIF: a value cut by the end of the file", Adif1 + "<CALL:6>QA1",
-         fixed(12, 20, 2102, "QA1ABC", "7"),
+         converted_line(12, 20, 2102, "QA1ABC", "7"),
          skipped(2, "長さがファイルの終わりを越えています") + skip_count(1)},
         {"ADIF: <EOR> missing at the end",
          Adif1 + "\n<CALL:6>QA1ABD<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40m\n",
-         fixed(12, 20, 2102, "QA1ABC", "7"), skipped(3, "<EOR>がないまま終わっています") + skip_count(1)},
+         converted_line(12, 20, 2102, "QA1ABC", "7"),
+         skipped(3, "<EOR>がないまま終わっています") + skip_count(1)},
         {"ADIF: binary bytes and broken tags between fields are text; a Ctrl-Z ends the file",
          Adif1 + std::string("\x00\xff<\x80<CALL:x>\n<:3><CALL:6", 24) + Adif1 + "<CALL:6>QA1ABD\x1a<EOR>" +
              Adif1,
-         fixed(12, 20, 2102, "QA1ABC", "7") + fixed(12, 20, 2102, "QA1ABC", "7"),
+         converted_line(12, 20, 2102, "QA1ABC", "7") + converted_line(12, 20, 2102, "QA1ABC", "7"),
          skipped(4, "<EOR>がないまま終わっています") + skip_count(1)},
     };
     for (const BadCase& c : cases) {
@@ -366,8 +344,8 @@ TEST(Import, NamesEveryContactItPassesOverAndGoesOn) {
 TEST(Import, CallFieldNamesTheWorkedCallsignWhenTheExchangesDiffer) {
     std::string log = CbrStart + "QSO: 7020 CW 2026-12-20 2102 JA1ZLO 599 10M QA1ABC 599\n";
     // By the count the worked callsign is field 3.
-    EXPECT_EQ(convert(log).out, crlf(fixed(12, 20, 2102, "10M", "7", "CW 599 QA1ABC")));
-    const std::string by_field_4 = fixed(12, 20, 2102, "QA1ABC", "7", "CW 599 10M 599");
+    EXPECT_EQ(convert(log).out, crlf(converted_line(12, 20, 2102, "10M", "7", "CW 599 QA1ABC")));
+    const std::string by_field_4 = converted_line(12, 20, 2102, "QA1ABC", "7", "CW 599 10M 599");
     EXPECT_EQ(convert(log, {"--call-field", "4"}).out, crlf(by_field_4));
     EXPECT_EQ(convert(log, {"--call-field=4"}).out, crlf(by_field_4));
     RunResult r = convert(log, {"--call-field", "9"});
@@ -412,56 +390,79 @@ TEST(Import, MergesLogsNamingTheLoggingStation) {
                "</LOGSHEET>\n");
     RunResult r = run_on_log(dir, "torvak-import", {"--station", "a.cbr", "b.adi", "c.txt"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, crlf(fixed(12, 20, 2102, "QA2ABC", "7", "QA1ZZZ CW 599 10M 599 20M") +
-                          fixed(12, 20, 2103, "QA2ABD", "7", "QA1ZZZ CW 599 10M 599 20M") +
-                          fixed(12, 20, 2104, "QA2ABC", "7", "QA3YYY CW 599 30M 599 20M") +
-                          fixed(12, 20, 2102, "QA1ZZZ", "7", "QA2ABC CW") +
-                          fixed(12, 20, 2103, "QA3YYY", "7", "QA2OPR") +
-                          fixed(12, 20, 2105, "QA1ZZZ", "7", "QA4XXX CW 599 40M 599 10M")));
+    EXPECT_EQ(r.out, crlf(converted_line(12, 20, 2102, "QA2ABC", "7", "QA1ZZZ CW 599 10M 599 20M") +
+                          converted_line(12, 20, 2103, "QA2ABD", "7", "QA1ZZZ CW 599 10M 599 20M") +
+                          converted_line(12, 20, 2104, "QA2ABC", "7", "QA3YYY CW 599 30M 599 20M") +
+                          converted_line(12, 20, 2102, "QA1ZZZ", "7", "QA2ABC CW") +
+                          converted_line(12, 20, 2103, "QA3YYY", "7", "QA2OPR") +
+                          converted_line(12, 20, 2105, "QA1ZZZ", "7", "QA4XXX CW 599 40M 599 10M")));
     EXPECT_EQ(r.err,
               "torvak-import: b.adi: 4" + sjis("行目を飛ばします: 日付が不当です") + "\n" + skip_count(1));
     // Without --station the same lines name no station; a log that is not one of the three
     // stops the run before anything is written.
     r = run_on_log(dir, "torvak-import", {"c.txt"});
-    EXPECT_EQ(r.out, crlf(fixed(12, 20, 2105, "QA1ZZZ", "7", "CW 599 40M 599 10M")));
+    EXPECT_EQ(r.out, crlf(converted_line(12, 20, 2105, "QA1ZZZ", "7", "CW 599 40M 599 10M")));
     write_file(dir + "/d.txt", narrow_line("QA1ABC", "7"));
     r = run_on_log(dir, "torvak-import", {"a.cbr", "d.txt"});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "torvak-import: d.txt: " + sjis("CabrilloでもADIFでもありません") + "\n");
+    EXPECT_EQ(r.err, "torvak-import: d.txt: " + sjis(NoneOfThree) + "\n");
     r = run_on_log(dir, "torvak-import", {"a.cbr", "-"});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, sjis(ImportUsage));
 }
 
-// A converted line that the reader refuses is shown as the file has it, with its number.
-TEST(Import, ARefusedContactIsShownAsTheFileHasIt) {
+// A worked call whose base ends in no letter (a special-event call, a masked one) could
+// not be filed: it is passed over with its line and call named, and every report is written.
+TEST(Import, ACallWhoseBaseEndsInNoLetterIsPassedOverNamed) {
+    const std::string good = converted_line(4, 27, 1, "QA1ABC", "7", "CW 599 10M 599 20M");
     struct Case {
         const char* what;
-        std::string log, shown;
+        std::string log;
         int line;
+        const char* call;
     };
     const Case cases[] = {
         {"Cabrillo",
-         CbrStart + "QSO: 7020 CW 2026-12-20 2102 " + JA1 + "QA1ABC 599 1\n" +
-             "QSO: 7020 CW 2026-12-20 2103 " + JA1 + "QA1AB1 599 1\n",
-         "QSO: 7020 CW 2026-12-20 2103 " + JA1 + "QA1AB1 599 1", 3},
+         CbrStart + "QSO: 7020 CW 2025-04-27 0001 " + JA1 + "QA1ABC 599 20M\n" +
+             "QSO: 7020 CW 2025-04-27 0002 " + JA1 + "BV400 599 20M\n",
+         3, "BV400"},
         {"ADIF, the record's first line",
-         "<EOH>\n\n<CALL:6>QA1AB1 <QSO_DATE:8>20261220\n<TIME_ON:4>2102<BAND:3>40m<EOR>\n",
-         "<CALL:6>QA1AB1 <QSO_DATE:8>20261220", 3},
-        {"JARL", "<LOGSHEET TYPE=X>\r\n2026-12-20 21:02 7 CW QA1AB1 599 10M 599 20M - 1\r\n</LOGSHEET>\r\n",
-         "2026-12-20 21:02 7 CW QA1AB1 599 10M 599 20M - 1", 2},
+         "<EOH>\n<CALL:6>QA1ABC<QSO_DATE:8>20250427<TIME_ON:4>0001<BAND:3>40m<MODE:2>CW<RST_SENT:3>599"
+         "<STX_STRING:3>10M<RST_RCVD:3>599<SRX_STRING:3>20M<EOR>\n\n<CALL:6>JH1P**\n<QSO_DATE:8>20250427"
+         "<TIME_ON:4>0002<BAND:3>40m<EOR>\n",
+         4, "JH1P**"},
+        {"JARL",
+         "<LOGSHEET TYPE=X>\r\n2025-04-27 00:01 7 CW QA1ABC 599 10M 599 20M\r\n"
+         "2025-04-27 00:02 7 CW KH6/7 599 10M 599 20M\r\n</LOGSHEET>\r\n",
+         3, "KH6/7"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string dir = make_work_dir();
-        write_file(dir + "/log.txt", c.log);
-        RunResult r = run_on_log(dir, "torvak", {"log"});
-        EXPECT_EQ(r.status, 255);
-        EXPECT_TRUE(r.err.ends_with("\ntorvak: " + std::to_string(c.line) + sjis("行目: 不当な行です。") +
-                                    "\n" + c.shown + "\n"))
-            << r.err;
-    }
+    for (const Case& c : cases)
+        for (const char* program : {"torvak", "meskar", "veb", "fenro"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + program);
+            std::string dir = make_work_dir();
+            write_file(dir + "/log.txt", c.log);
+            RunResult r = run_on_log(dir, program, {"log"});
+            EXPECT_EQ(r.status, 0) << r.err;
+            std::string warning = "\n" + std::string(program) + ": " + std::to_string(c.line) +
+                                  sjis("行目を飛ばします: コールサインが英字で終わりません: ") + c.call +
+                                  "\n";
+            EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
+            // Every report, as the log without that contact gives it.
+            std::string alone = make_work_dir();
+            write_file(alone + "/log.txt", good);
+            EXPECT_EQ(run_on_log(alone, program, {"log"}).status, 0);
+            for (const std::string& ext : report_extensions()) {
+                SCOPED_TRACE(ext);
+                ASSERT_EQ(file_exists(dir + "/LOG" + ext), file_exists(alone + "/LOG" + ext));
+                if (file_exists(alone + "/LOG" + ext)) {
+                    EXPECT_EQ(read_file(dir + "/LOG" + ext), read_file(alone + "/LOG" + ext));
+                }
+            }
+        }
+    RunResult r = convert(cases[0].log);
+    EXPECT_EQ(r.out, crlf(good));
+    EXPECT_EQ(r.err, skipped(3, "コールサインが英字で終わりません: BV400") + skip_count(1));
 }
 
 // A prefix names no station: KH6/OH2BH is OH2BH, in every mode, fixed columns too.
@@ -497,7 +498,7 @@ TEST(Import, FiftyMegabyteFieldsArePassedOverNotHeld) {
 #endif
     RunResult r = run_program(job);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, crlf(fixed(12, 20, 2102, "QA1ABC", "7")));
+    EXPECT_EQ(r.out, crlf(converted_line(12, 20, 2102, "QA1ABC", "7")));
     EXPECT_EQ(r.err, skipped(1, "コールサインが不当です") + skip_count(1));
 }
 
@@ -506,7 +507,7 @@ TEST(Import, RefusesWhatItCannotConvert) {
     write_file(dir + "/log.txt", narrow_line("QA1ABC", "7"));
     RunResult r = run_on_log(dir, "torvak-import", {"log.txt"});
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.err, "torvak-import: log.txt: " + sjis("CabrilloでもADIFでもありません") + "\n");
+    EXPECT_EQ(r.err, "torvak-import: log.txt: " + sjis(NoneOfThree) + "\n");
     r = run_on_log(dir, "torvak-import", {"nothing.adi"});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "torvak-import: nothing.adi: " + std::string(std::strerror(ENOENT)) + "\n");
@@ -526,7 +527,7 @@ TEST(Import, RefusesWhatItCannotConvert) {
         write_file(dir + "/tag.txt", first + narrow_line("QA1ABC", "7") + "; the end <EOH>\n");
         r = run_on_log(dir, "torvak-import", {"tag.txt"});
         EXPECT_EQ(r.status, 255);
-        EXPECT_EQ(r.err, "torvak-import: tag.txt: " + sjis("CabrilloでもADIFでもありません") + "\n");
+        EXPECT_EQ(r.err, "torvak-import: tag.txt: " + sjis(NoneOfThree) + "\n");
     }
 }
 

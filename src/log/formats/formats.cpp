@@ -1,0 +1,78 @@
+// The readers of today's loggers' logs, chosen by format, and what they share:
+// the warnings of a contact passed over or mended, and the logging station.
+#include "log/formats/formats.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "log/formats/adif.h"
+#include "log/formats/cabrillo.h"
+#include "log/formats/fields.h"
+#include "log/formats/jarl.h"
+
+void skip_contact(FormatState* st, std::uint64_t line, Text reason) {
+    warn_contact(st->file, line, Text::Skipped, reason, st->own_line);
+    ++st->skipped;
+}
+
+void skip_contact_call(FormatState* st, std::uint64_t line, Text reason, Field call) {
+    warn_contact_call(st->file, line, reason, call.s, call.n, st->own_line);
+    ++st->skipped;
+}
+
+void note_contact(const FormatState* st, std::uint64_t line, Text what) {
+    warn_contact(st->file, line, Text::Noted, what, st->own_line);
+}
+
+void keep_station(FormatState* st, const char* s, std::size_t n) {
+    std::size_t i = skip_white(s, n, 0);
+    std::size_t j = i;
+    while (j < n && !is_space_ascii(s[j]) && s[j] != '<' && !is_control(s[j])) ++j;
+    std::size_t k = std::min(j - i, StationMax);
+    std::memcpy(st->station, s + i, k);
+    st->station[k] = '\0';
+}
+
+Field station_field(const FormatState* st) { return {st->station, std::strlen(st->station)}; }
+
+void format_start(FormatState* st, LogFormat format, bool after_text, int call_field, bool own_line) {
+    *st = FormatState{};
+    st->format = format;
+    st->before_log = after_text;
+    st->call_field = call_field;
+    st->own_line = own_line;
+    st->line = 1;
+}
+
+static int read_in_format(FormatState* st, TextIn* in, Contact* c) {
+    switch (st->format) {
+        case LogFormat::Fixed:  // read as it stands, by the fixed-column reader: no contacts here
+            return 0;
+        case LogFormat::Cabrillo:
+            return cabrillo_read(st, in, c);
+        case LogFormat::Adif:
+            return adif_read(st, in, c);
+        case LogFormat::Jarl:
+            return jarl_read(st, in, c);
+    }
+    return 0;
+}
+
+// A worked call's base ends in a letter, or the fixed columns would refuse its line and
+// stop the run: one odd call (a special-event BV400) must not cost every report.
+static bool base_ends_in_letter(Field call) {
+    std::size_t from, len;
+    return call_base(call.s, call.n, &from, &len) && len > 0 && is_letter_ascii(call.s[from + len - 1]);
+}
+
+int read_contact(FormatState* st, TextIn* in, Contact* c) {
+    for (;;) {
+        int got = read_in_format(st, in, c);
+        if (got != 1) return got;
+        if (base_ends_in_letter(c->call)) {
+            ++st->converted;
+            return 1;
+        }
+        skip_contact_call(st, c->line, Text::NoLetterEnd, c->call);
+    }
+}
