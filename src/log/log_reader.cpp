@@ -17,6 +17,7 @@
 #include "index/station_index.h"
 #include "log/formats/band_word.h"
 #include "log/formats/contact.h"
+#include "log/formats/fields.h"
 #include "log/formats/formats.h"
 #include "run/messages.h"
 #include "run/run_state.h"
@@ -51,13 +52,6 @@ void note_repeated_contact(TextRef call, int band, std::uint64_t line, std::uint
 // The line of the log a contact stands on: a converted one's own line in its file.
 static std::uint64_t line_of(const ReaderState* st) {
     return st->contact != nullptr ? st->contact->line : st->line;
-}
-
-// A line that cannot be filed ends the run; a converted one is shown as the file has it,
-// with its line number, for the user to find it there.
-[[noreturn]] static void refuse_line(const ReaderState* st, const char* line) {
-    if (st->contact == nullptr) fail_invalid_line(line);
-    fail_invalid_file_line(st->contact->line, st->contact->source_text, st->contact->source_len);
 }
 
 static std::size_t skip_space(const char* line, std::size_t len, std::size_t i) {
@@ -98,9 +92,9 @@ static int slot_of_word(const char* word, std::size_t at) {
     return letter < 'A' || letter > 'Z' ? NoSlot : letter - 64;
 }
 
-static int letter_slot(const ReaderState* st, const char* word, std::size_t at, const char* line) {
+static int letter_slot(const char* word, std::size_t at, const char* line) {
     int slot = slot_of_word(word, at);
-    if (slot == NoSlot) refuse_line(st, line);
+    if (slot == NoSlot) fail_invalid_line(line);
     return slot;
 }
 
@@ -138,8 +132,12 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         const char* slash = static_cast<const char*>(std::memchr(w, '/', n));
         std::size_t base = slash != nullptr ? std::size_t(slash - w) : n;  // the base call's length
         std::size_t from = 0;  // where it starts in the word: past a prefix such as KH6/ or F/
-        if (slash != nullptr) call_base(w, n, &from, &base);
-        slot = st->remark_slot = letter_slot(st, w + from, base, line);
+        // Most such words are a call and its mark (JA1ABC/1, /P, /QRP): a first part that
+        // ends in a letter and holds a digit, with nothing after it as long, is the base.
+        if (slash != nullptr && !(base > 0 && n - base - 1 <= base && is_letter_ascii(w[base - 1]) &&
+                                  std::find_if(w, w + base, is_digit) != w + base))
+            call_base(w, n, &from, &base);
+        slot = st->remark_slot = letter_slot(w + from, base, line);
         bool portable = has_option(opt::PORTABLE);
         if (!portable) {  // the lists show the base call alone
             w += from;
@@ -176,7 +174,7 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
             key = time_key(line, len);
         }
         if (banded) {
-            if (band == 0) refuse_line(st, line);
+            if (band == 0) fail_invalid_line(line);
             if (multi) {
                 value = has_option(opt::HTML)
                             ? located_band_value(band, contact_time(st, line, len), line_of(st))
@@ -215,7 +213,9 @@ void read_log() {
             st.line += piece.newline;  // a piece of a long line is on the same line as the next
         }
     } else {
-        // Each contact is read as the fixed-column line made from it.
+        // Each contact is read as the fixed-column line made from it, which is never
+        // refused: its call's base ends in a letter (read_contact passes over any other)
+        // and its band word is a band's name.
         FormatState fs;
         format_start(&fs, format, after_text, run.call_field, true);
         Contact contact;

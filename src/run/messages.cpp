@@ -147,9 +147,6 @@ static constexpr OwnText OwnTexts[] = {
     {"\x83\x8d\x83O\x82\xcc\x91O\x82\xcc\x8ds\x82\xf0\x94\xf2\x82\xce\x82\xb5\x82\xdc\x82\xb5\x82\xbd",
      "ログの前の行を飛ばしました"},
     {"%s: %s: \x8c\xf0\x90M\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n", "%s: %s: 交信がありません\n"},
-    {"\n%s: %llu\x8ds\x96\xda: \x95s\x93\x96\x82\xc8\x8ds\x82\xc5\x82\xb7\x81"
-     "B\n%.*s\n",
-     "\n%s: %llu行目: 不当な行です。\n%.*s\n"},
 };
 static_assert(sizeof OwnTexts / sizeof OwnTexts[0] == std::size_t(Text::Count));
 
@@ -267,13 +264,6 @@ void warn_no_contacts(const char* name, bool own_line) {
     dos_stderr_turn();
     if (own_line) std::fputc('\n', stderr);
     std::fprintf(stderr, err_text(Text::NoContacts), run.program_name, name);
-}
-
-void fail_invalid_file_line(std::uint64_t number, const char* line, std::size_t n) {
-    dos_stderr_turn();
-    std::fprintf(stderr, err_text(Text::InvalidFileLine), run.program_name,
-                 static_cast<unsigned long long>(number), int(n), line);
-    dos_exit(-1);
 }
 
 void report_skipped(std::uint64_t count) {

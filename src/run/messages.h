@@ -41,7 +41,6 @@ enum class Text : std::uint8_t {
     NoLetterEnd,      // a reason, before the worked call that gives it
     BeforeLog,        // what was passed over: the text before a Cabrillo or JARL log
     NoContacts,       // "%s: %s: ...": the program, then the log
-    InvalidFileLine,  // "%s: %llu...\n%s\n": the program, the line's number, the line
     Count
 };
 
@@ -80,8 +79,5 @@ void warn_contact_call(const char* file, std::uint64_t line, Text reason, const 
                        bool own_line);
 /// A Cabrillo, ADIF or JARL log that holds no contact at all; the run goes on.
 void warn_no_contacts(const char* name, bool own_line);
-/// The invalid-line message for a contact of such a log: its line number and the line as
-/// the file has it (n bytes), then exit -1.
-[[noreturn]] void fail_invalid_file_line(std::uint64_t number, const char* line, std::size_t n);
 /// How many contacts were passed over, once the log has been read.
 void report_skipped(std::uint64_t count);

@@ -61,6 +61,8 @@ static int read_in_format(FormatState* st, TextIn* in, Contact* c) {
 // A worked call's base ends in a letter, or the fixed columns would refuse its line and
 // stop the run: one odd call (a special-event BV400) must not cost every report.
 static bool base_ends_in_letter(Field call) {
+    if (call.n > 0 && is_letter_ascii(call.s[call.n - 1]) && std::memchr(call.s, '/', call.n) == nullptr)
+        return true;  // most calls: no "/", and their last character a letter
     std::size_t from, len;
     return call_base(call.s, call.n, &from, &len) && len > 0 && is_letter_ascii(call.s[from + len - 1]);
 }

@@ -148,42 +148,55 @@ static std::ptrdiff_t jarl_fields(const FormatState* st, const char* s, std::siz
     return std::ptrdiff_t(count);
 }
 
-// What a contact line gives each column.
+// What a contact line gives each column: a field a role, the exchanges' parts in the
+// contact itself.
 struct SheetFields {
     Field role[std::size_t(JarlRole::Count)];
-    Exchange sent, rcvd;
+    Contact* contact;
 };
+
+// A column that is no exchange's: the first field given its role stands (MULTI1 before
+// MULTI2). Other is role 0, a slot that nothing reads.
+static void give_role(SheetFields* out, JarlRole r, Field f) {
+    static_assert(JarlRole::Other == JarlRole(0));
+    Field& at = out->role[std::size_t(r)];
+    if (at.n == 0) at = f;
+}
 
 static void give(SheetFields* out, JarlRole r, Field f) {
     if (r == JarlRole::Sent)
-        add_part(&out->sent, f);
+        add_part(&out->contact->sent, f);
     else if (r == JarlRole::Rcvd)
-        add_part(&out->rcvd, f);
-    else if (r != JarlRole::Other && out->role[std::size_t(r)].n == 0)  // MULTI1 before MULTI2
-        out->role[std::size_t(r)] = f;
+        add_part(&out->contact->rcvd, f);
+    else
+        give_role(out, r, f);
 }
 
 // The fields of a line that stands in the heading's columns, each under the heading word
 // it overlaps, or, past the end of one that may hold several words, in that column. False
 // when a field overlaps two heading words, or none where it could be placed, or stands
 // out of the columns' order: the line is then read by the count of its fields.
+// The heading's words and the fields both stand in order, so each field is looked for
+// from the column of the one before it: a field after it lies past every column before.
 static bool by_columns(const JarlLayout& l, const char* text, const Field* f, std::size_t count,
                        SheetFields* out) {
     int prev = -1;
     for (std::size_t i = 0; i < count; ++i) {
         std::size_t start = std::size_t(f[i].s - text), end = start + f[i].n;
-        int col = -1, overlaps = 0;
-        for (int c = 0; c < l.count; ++c)
-            if (start < l.column[c].end && l.column[c].start < end) {
+        int col = -1, overlaps = 0, zone = prev;
+        for (int c = std::max(prev, 0); c < l.count && l.column[c].start < end; ++c) {
+            if (start < l.column[c].end) {
                 col = c;
                 ++overlaps;
             }
+            if (l.column[c].start <= start) zone = c;
+        }
         if (overlaps > 1) return false;
         if (overlaps == 0) {
-            for (int c = 0; c < l.count && l.column[c].start <= start; ++c) col = c;
+            col = zone;
             if (col < 0 || !takes_words(l.column[col].role)) return false;
         }
-        if (col < prev || (col == prev && !takes_words(l.column[col].role))) return false;
+        if (col == prev && !takes_words(l.column[col].role)) return false;
         give(out, l.column[col].role, f[i]);
         prev = col;
     }
@@ -200,7 +213,12 @@ static int field_kind(Field f) {
     return 3;
 }
 
-static bool same_field(Field a, Field b) { return a.n == b.n && std::memcmp(a.s, b.s, a.n) == 0; }
+static bool same_field(Field a, Field b) {
+    if (a.n != b.n) return false;
+    for (std::size_t i = 0; i < a.n; ++i)
+        if (a.s[i] != b.s[i]) return false;
+    return true;
+}
 
 // How many fields each exchange has, in a line of `rest` fields from the first
 // exchange's on. Each count k that leaves a plausible number of fields after the
@@ -215,17 +233,29 @@ static std::size_t exchange_length(const JarlLayout& l, const Field* x, std::siz
         if (l.column[c].role == JarlRole::Points) points_at = c - l.after + 1;
     std::size_t best = rest / 2;
     int best_score = -1;
+    auto weigh = [&](std::size_t k, bool* strong, bool* alike, bool* points_ok) {
+        std::size_t left = rest - 2 * k;
+        *strong = same_field(x[0], x[k]);
+        *alike = true;
+        for (std::size_t i = 0; i < k && *alike; ++i) *alike = field_kind(x[i]) == field_kind(x[k + i]);
+        *points_ok = true;
+        if (points_at != 0 && points_at <= left) {
+            Field p = x[2 * k + points_at - 1];
+            *points_ok = p.n == 0 || all_digits(p.s, p.n) || same_text(p.s, p.n, "-");
+        }
+    };
+    // The usual count of fields after the exchanges, with all else weighing for it, is the
+    // best there can be: no other count scores as high.
+    if (rest > typical && (rest - typical) % 2 == 0) {
+        bool strong, alike, points_ok;
+        weigh((rest - typical) / 2, &strong, &alike, &points_ok);
+        if (strong && alike && points_ok) return (rest - typical) / 2;
+    }
     for (std::size_t k = 1; 2 * k <= rest; ++k) {
         std::size_t left = rest - 2 * k;
         if (!l.remark_last && left > std::size_t(l.count - l.after) + 1) continue;
-        bool strong = same_field(x[0], x[k]);
-        bool alike = true;
-        for (std::size_t i = 0; i < k; ++i) alike = alike && field_kind(x[i]) == field_kind(x[k + i]);
-        bool points_ok = true;
-        if (points_at != 0 && points_at <= left) {
-            Field p = x[2 * k + points_at - 1];
-            points_ok = p.n == 0 || all_digits(p.s, p.n) || same_text(p.s, p.n, "-");
-        }
+        bool strong, alike, points_ok;
+        weigh(k, &strong, &alike, &points_ok);
         std::size_t off = left >= typical ? left - typical : 64 + (typical - left);
         int score = (strong ? 4096 : 0) + (alike ? 2048 : 0) + (points_ok ? 1024 : 0) +
                     int(1000 - std::min<std::size_t>(off, 999));
@@ -243,17 +273,17 @@ static std::size_t exchange_length(const JarlLayout& l, const Field* x, std::siz
 // are passed over.
 static void by_count(const JarlLayout& l, const Field* f, std::size_t count, SheetFields* out) {
     std::size_t i = 0;
-    for (; i < l.lead && i < count; ++i) give(out, l.column[i].role, f[i]);
+    for (; i < l.lead && i < count; ++i) give_role(out, l.column[i].role, f[i]);  // no exchange's column
     if (i < l.lead) return;
     std::size_t k = l.exchanges && count - i >= 2 ? exchange_length(l, f + i, count - i) : 0;
     for (std::size_t j = 0; j < k; ++j) {
-        add_part(&out->sent, f[i + j]);
-        add_part(&out->rcvd, f[i + k + j]);
+        add_part(&out->contact->sent, f[i + j]);
+        add_part(&out->contact->rcvd, f[i + k + j]);
     }
     i += 2 * k;
     // Past the last column that is not a remark, what follows is passed over.
     for (std::size_t c = l.after; c < std::size_t(l.after + l.known) && i < count; ++c, ++i)
-        give(out, l.column[c].role, f[i]);
+        give_role(out, l.column[c].role, f[i]);
 }
 
 /* ==== dates, times, bands ==== */
@@ -287,11 +317,12 @@ static bool jarl_date(Field f, Contact* c) {
 
 // hh:mm or hhmm, perhaps followed by J, Z, JST or UTC.
 static bool jarl_time(Field f, Contact* c) {
-    for (std::string_view zone : {"JST", "UTC", "J", "Z"})
-        if (f.n > zone.size() && same_text(f.s + f.n - zone.size(), zone.size(), zone)) {
-            f.n -= zone.size();
-            break;
-        }
+    if (f.n > 0 && is_letter_ascii(f.s[f.n - 1]))
+        for (std::string_view zone : {"JST", "UTC", "J", "Z"})
+            if (f.n > zone.size() && same_text(f.s + f.n - zone.size(), zone.size(), zone)) {
+                f.n -= zone.size();
+                break;
+            }
     char hhmm[4];
     if (f.n == 5 && f.s[2] == ':') {
         hhmm[0] = f.s[0], hhmm[1] = f.s[1], hhmm[2] = f.s[3], hhmm[3] = f.s[4];
@@ -320,12 +351,21 @@ static int jarl_band(Field f, Text* why) {
 
 /* ==== the contact ==== */
 
-static bool jarl_contact(const FormatState* st, const char* text, const Field* f, std::size_t count,
-                         bool delimited, Contact* c, Text* why) {
+static bool jarl_contact(FormatState* st, const char* text, const Field* f, std::size_t count, bool delimited,
+                         Contact* c, Text* why) {
     const JarlLayout& l = st->jarl.layout;
-    SheetFields got{};
-    if (!(l.aligned && !delimited && by_columns(l, text, f, count, &got))) {
-        got = SheetFields{};
+    begin_contact(c);
+    SheetFields got{{}, c};
+    bool tried = l.aligned && !delimited && st->jarl.apart < JarlApartMost, placed = false;
+    if (tried) {
+        placed = by_columns(l, text, f, count, &got);
+        st->jarl.apart = placed ? 0 : st->jarl.apart + 1;
+    }
+    if (!placed) {
+        if (tried) {  // what the columns gave is not kept
+            got = SheetFields{{}, c};
+            c->sent.n = c->rcvd.n = 0;
+        }
         by_count(l, f, count, &got);
     }
     auto field = [&got](JarlRole r) { return got.role[std::size_t(r)]; };
@@ -334,7 +374,6 @@ static bool jarl_contact(const FormatState* st, const char* text, const Field* f
         *why = Text::FewFields;
         return false;
     }
-    begin_contact(c);
     if (!jarl_date(field(JarlRole::Date), c)) {
         *why = Text::BadDate;
         return false;
@@ -352,8 +391,6 @@ static bool jarl_contact(const FormatState* st, const char* text, const Field* f
         c->points = digits_value(points.s, points.n);
     c->station = station_field(st);
     c->mode = field(JarlRole::Mode);
-    c->sent = got.sent;
-    c->rcvd = got.rcvd;
     return true;
 }
 
@@ -400,6 +437,7 @@ static void jarl_tag(FormatState* st, const char* s, std::size_t n) {
     if (starts_with_word(s, n, "<LOGSHEET")) {
         st->jarl.open = true;
         jarl_order(&st->jarl.layout);
+        st->jarl.apart = 0;
     } else if (starts_with_word(s, n, "</LOGSHEET")) {
         st->jarl.open = false;
     } else if (starts_with_word(s, n, "<SUMMARYSHEET")) {  // the next log of a merged file
@@ -438,9 +476,12 @@ int jarl_read(FormatState* st, TextIn* in, Contact* c) {
             if (take_contact_line(st, number, text, len, at + 4, false, cabrillo_contact, c) == 1) return 1;
             continue;
         }
-        if (is_cabrillo_tag(text + at, len - at)) continue;
         // A line that begins with no date and names the columns is the sheet's heading.
-        if (!is_digit(text[at]) && take_heading(text, len, &st->jarl.layout)) continue;
+        if (!is_digit(text[at]) && is_cabrillo_tag(text + at, len - at)) continue;
+        if (!is_digit(text[at]) && take_heading(text, len, &st->jarl.layout)) {
+            st->jarl.apart = 0;
+            continue;
+        }
         if (take_sheet_line(st, number, text, len, c) == 1) return 1;
     }
     return 0;

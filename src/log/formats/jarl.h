@@ -49,9 +49,14 @@ struct JarlLayout {
     bool aligned;        // that heading parts its words by blanks alone
 };
 
+/// A sheet whose first lines stand in no columns of its heading is not written so: after
+/// this many such lines in a row, its lines are read by their count alone.
+inline constexpr std::uint32_t JarlApartMost = 64;
+
 /// The log sheet at hand.
 struct JarlSheet {
-    bool open;  // between <LOGSHEET ...> and </LOGSHEET>
+    bool open;            // between <LOGSHEET ...> and </LOGSHEET>
+    std::uint32_t apart;  // lines in a row that stood in no columns of the heading
     JarlLayout layout;
 };
 
