@@ -16,13 +16,7 @@ bool is_qso_line(const char* s, std::size_t n) {
 
 // The band of a QSO: line's frequency field: kHz, or a word for the bands above 30 MHz.
 static int cabrillo_band(const Field& f, Text* why) {
-    if (int b = cabrillo_band_word(f.s, f.n)) return b;
-    *why = Text::NoBand;
-    if (off_the_reports(f.s, f.n)) return 0;
-    bool readable;
-    int b = band_of_frequency(f.s, f.n, 1000, &readable);
-    if (!readable) *why = Text::BadFrequency;
-    return b;
+    return field_band(f, cabrillo_band_word(f.s, f.n), 1000, why);
 }
 
 static bool cabrillo_date(const Field& d, Contact* c) {

@@ -33,6 +33,16 @@ static constexpr BandWords FormatWords = [] {
     return w;
 }();
 
+int field_band(Field f, int named, std::uint64_t unit, Text* why) {
+    if (named != 0) return named;
+    *why = Text::NoBand;
+    if (off_the_reports(f.s, f.n)) return 0;
+    bool readable;
+    int b = band_of_frequency(f.s, f.n, unit, &readable);
+    if (!readable) *why = Text::BadFrequency;
+    return b;
+}
+
 int cabrillo_band_word(const char* s, std::size_t n) {
     for (int b = 1; b < BandCount; ++b)
         if (same_text(s, n, FormatWords.cabrillo[b]) || same_text(s, n, FormatWords.named[b])) return b;

@@ -62,6 +62,10 @@ int band_from_hz(std::uint64_t hz);
 int band_of_frequency(const char* s, std::size_t n, std::uint64_t unit, bool* readable);
 /// A band the reports have no place for, named by its GHz (3.4G, 10G, 24G, 47G and up) or LIGHT.
 bool off_the_reports(const char* s, std::size_t n);
+/// The band a contact line's band field names: `named`, the caller's look-up of it as a
+/// word, else a frequency in units of `unit` Hz. 0 with *why set: a band the reports have
+/// no place for, or no number at all.
+int field_band(Field f, int named, std::uint64_t unit, Text* why);
 /// The band that Cabrillo names by a word: its own above 30 MHz (432, 1.2G), or the
 /// reports' name of a band there (50, 430, 1200); 0 for any other word.
 int cabrillo_band_word(const char* s, std::size_t n);

@@ -340,13 +340,7 @@ static bool jarl_time(Field f, Contact* c) {
 // after it, or a frequency in MHz.
 static int jarl_band(Field f, Text* why) {
     if (f.n > 3 && same_text(f.s + f.n - 3, 3, "MHZ")) f.n -= 3;
-    if (int b = band_from_word(f.s, f.n)) return b;
-    *why = Text::NoBand;
-    if (off_the_reports(f.s, f.n)) return 0;
-    bool readable;
-    int b = band_of_frequency(f.s, f.n, 1000000, &readable);
-    if (!readable) *why = Text::BadFrequency;
-    return b;
+    return field_band(f, band_from_word(f.s, f.n), 1000000, why);
 }
 
 /* ==== the contact ==== */
