@@ -97,7 +97,8 @@ const FormatCase FormatCases[] = {
      converted_line(12, 20, 2102, "QA1ABC", "14", "SSB 59 001 57 12H") +
          converted_line(12, 20, 2103, "QA1ABD", "7")},
     {"ADIF: a comment that quotes a tag, its count ending at a blank or a \"<\"",
-     "<EOH>\n<COMMENT:20><CALL:5>K1ABC inside <CALL:6>JM2WQB<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40M<EOR>\n"
+     "<EOH>\n<COMMENT:20><CALL:5>K1ABC inside "
+     "<CALL:6>JM2WQB<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40M<EOR>\n"
      "<CALL:6>JM2WQC<COMMENT:13><CALL:5>K1ABC<QSO_DATE:8>20261220<TIME_ON:4>2103<BAND:3>40M<EOR>\n"
      "<NOTES:22>see <EOR> and <CALL:6>\n<CALL:6>JM2WQD<QSO_DATE:8>20261220<TIME_ON:4>2104<BAND:3>40M<EOR>\n",
      converted_line(12, 20, 2102, "JM2WQB", "7") + converted_line(12, 20, 2103, "JM2WQC", "7") +

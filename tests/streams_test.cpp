@@ -133,7 +133,7 @@ TEST(ShrinkingLog, EndsWithTheReadErrorMessage) {
         repeating_log(20000),
         "<CALL:6>QA1ABC<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40m<COMMENT:1000000>" +
             std::string(1000000, 'x') + "<EOR>\n",  // cut inside the data of an ADIF field
-        [] {  // cut where a short value is looked at whole
+        [] {                                        // cut where a short value is looked at whole
             std::string log;
             for (int i = 0; i < 4000; ++i)
                 log += "<CALL:6>QA1ABC<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40m<COMMENT:200>" +
