@@ -14,6 +14,7 @@
 #include <initializer_list>
 
 #include "log/log_reader.h"
+#include "report/html_text.h"
 #include "report/sheet.h"
 
 /// Creates the page, LOG.HTM beside the log (announced on standard error as "Writing
@@ -42,12 +43,6 @@ void band_title(char* out, std::size_t cap, int band);
 inline void put_texts(TextOut* out, std::initializer_list<const char*> texts) {
     for (const char* t : texts) put_text(out, t);
 }
-
-/// Writes text from the log (a callsign, a line, a name): its UTF-8 as it stands, or read
-/// as Shift-JIS when it is no valid UTF-8 (a byte that is no character there, or a control
-/// byte, as U+FFFD), each of < > & " ' as its entity. A newline (of the program's own
-/// texts) ends the line.
-void put_html_text(TextOut* out, const char* text, std::size_t n);
 
 /// A table row put together before it goes out in one write, as most of its cells are
 /// plain text: what a page of a million lines' rows spends its time on.

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "report/page.h"
+#include "report/html_text.h"
 #include "run/run_state.h"
 
 void create_report(Sheet* sheet, const char* extension) {

@@ -8,6 +8,7 @@
 
 #include "dos/file_name.h"
 #include "dos/text_stream.h"
+#include "report/writes.h"
 #include "run/messages.h"
 
 /// A report being written: its stream, its file's name, and where the walk that writes
@@ -35,33 +36,6 @@ void create_report(Sheet* sheet, const char* extension);
 /// standard error as "Writing NAME" followed by `after`; otherwise standard output, with
 /// sheet->name "".
 void open_report(Sheet* sheet, const char* extension, const char* after);
-
-/// The writes of a report. A write that fails ends the run with the report's message.
-inline void put(TextOut* out, const char* text, std::size_t n) {
-    if (!out_write(out, text, n)) fail_file(out->name);
-}
-/// A text that holds no newline; put_line ends the line after it.
-inline void put_plain(TextOut* out, const char* text, std::size_t n) {
-    if (!out_plain(out, text, n)) fail_file(out->name);
-}
-inline void put_line(TextOut* out, const char* text, std::size_t n) {
-    if (!out_line(out, text, n)) fail_file(out->name);
-}
-inline void put_text(TextOut* out, const char* text) {
-    if (!out_text(out, text)) fail_file(out->name);
-}
-inline void put_spaces(TextOut* out, std::int64_t n) {
-    if (!out_spaces(out, n)) fail_file(out->name);
-}
-inline void put_number(TextOut* out, std::uint64_t value, int width) {
-    if (!out_number(out, value, width)) fail_file(out->name);
-}
-inline void flush_report(TextOut* out) {
-    if (!out_flush(out)) fail_file(out->name);
-}
-inline void close_report(TextOut* out) {
-    if (!out_close(out)) fail_file(out->name);
-}
 
 /// Puts a text of `len` bytes in cell `cell` (counted from 0) of a grid of `per_line` cells
 /// a row, each `width` columns wide: `margin` opens each row, the spaces that sheet->pad
