@@ -119,8 +119,9 @@ def main():
 
 
 def test_pages(program, browser, profile, work, shots):
-    # The bands' report extensions, by band number.
-    extensions = ["ALD", "16D", "80D", "40D", "20D", "15D", "10D", "06D", "02D", "43D", "12D", "24D", "56D"]
+    # The bands by number, each with its name and its report's extension, as the band table has them.
+    with open(os.path.join(SOURCE, "src", "index", "bands.h")) as f:
+        bands = re.findall(r'^    \{"([^"]+)", "\.([^"]+)",', f.read(), re.M)
     pages = {}
     for mode in ("torvak", "meskar", "veb", "fenro"):
         text_dir, page_dir = os.path.join(work, mode + "-text"), os.path.join(work, mode)
@@ -145,18 +146,18 @@ def test_pages(program, browser, profile, work, shots):
             continue
         check(got["scripts"] == 0, "%s: the page has no script" % mode)
         if mode in ("torvak", "meskar"):
-            reports = [(band, "CQ2026." + ext) for band, ext in enumerate(extensions)
+            reports = [(band, "CQ2026." + ext) for band, ext in bands
                        if os.path.exists(os.path.join(text_dir, "CQ2026." + ext))]
             for band, name in reports:
                 with open(os.path.join(text_dir, name), "rb") as f:
                     text = text_of(f.read())
-                showing = got["sections"].get("band-%d" % band)
+                showing = got["sections"].get("band-" + band)
                 check(showing is not None and showing.rstrip("\n") == text.rstrip("\n"),
-                      "%s: the browser shows band %d as its text report %s" % (mode, band, name))
-            check(list(got["sections"]) == ["band-%d" % b for b, _ in reports],
+                      "%s: the browser shows band %s as its text report %s" % (mode, band, name))
+            check(list(got["sections"]) == ["band-" + b for b, _ in reports],
                   "%s: one section a band, in the text's order" % mode)
         elif mode == "veb":
-            lines = got["sections"].get("band-0", "").rstrip("\n").split("\n")
+            lines = got["sections"].get("band-ALL", "").rstrip("\n").split("\n")
             check(lines == text_of(text_out).rstrip("\n").split("\n"),
                   "veb: the browser shows the sorted log line for line")
         else:
@@ -217,7 +218,7 @@ def hostile(program, browser, profile, work):
     got = shown(browser, profile, d, page)
     if got is None:
         return
-    shown_text = got["sections"].get("band-0", "")
+    shown_text = got["sections"].get("band-ALL", "")
     check(got["scripts"] == 0 and got["title"] == "probe", "hostile: nothing in the log ran")
     check("<script>parent.document.title='RAN'</script> & \"quoted\" 'single'" in shown_text,
           "hostile: a script, &, and quotes show as text")

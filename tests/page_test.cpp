@@ -117,13 +117,13 @@ TEST(Page, EachBandsSheetIsItsTextReport) {
         with_log.insert(with_log.begin(), "-HTML");
         RunIn page = run_in(SampleLog, "torvak", with_log);
         std::string html = read_file(page.dir + "/LOG.HTM");
-        auto sheets = pieces(html, "<section class=\"part band\" id=\"band-([0-9]+)\">", "</section>");
+        auto sheets = pieces(html, "<section class=\"part band\" id=\"band-([0-9.A-Z]+)\">", "</section>");
         int bands = 0;
         for (int band = 0; band < BandCount; ++band) {
             std::string file = text.dir + "/LOG" + BandTable[band].extension;
             if (!file_exists(file)) continue;
             ASSERT_LT(bands, int(sheets.size()));
-            EXPECT_EQ(sheets[bands].first, std::to_string(band));
+            EXPECT_EQ(sheets[bands].first, BandTable[band].name);  // its anchor by its name
             std::string pre = sheets[bands].second;
             pre = pre.substr(pre.find("<pre class=\"sheet\">\r\n") + 21);
             pre = pre.substr(0, pre.find("</pre>"));
@@ -181,7 +181,7 @@ std::set<Repeat> repeats_on(const std::string& html) {
     std::set<Repeat> rows;
     std::regex row("<tr><td>([^<]*)<td>([0-9]+)<td>([^<]*)<td>([0-9]*)\r\n");
     for (const auto& [band, body] :
-         pieces(html, "<h3 id=\"band-[0-9]+-repeats\">Repeats on ([^<]*) MHz</h3>", "</table>"))
+         pieces(html, "<h3 id=\"band-[0-9.A-Z]+-repeats\">Repeats on ([^<]*) MHz</h3>", "</table>"))
         for (auto it = std::sregex_iterator(body.begin(), body.end(), row); it != std::sregex_iterator();
              ++it)
             rows.insert({band, (*it)[1], (*it)[3], std::stoi((*it)[2]), std::stoi((*it)[4])});
@@ -246,8 +246,8 @@ TEST(Page, EveryRepeatedContactOfTheSampleIsLocatedByBandTimeAndLine) {
     EXPECT_GT(every.size(), 10u);
     // The contents count them by band.
     std::string html = read_file(meskar.dir + "/LOG.HTM");
-    EXPECT_NE(html.find("<td><a href=\"#band-3\">7 MHz</a></td><td class=\"n\">88</td><td class=\"n\"><a "
-                        "href=\"#band-3-repeats\">14</a></td>"),
+    EXPECT_NE(html.find("<td><a href=\"#band-7\">7 MHz</a></td><td class=\"n\">88</td><td class=\"n\"><a "
+                        "href=\"#band-7-repeats\">14</a></td>"),
               std::string::npos);
 }
 

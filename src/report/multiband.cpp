@@ -21,7 +21,7 @@ static void append_to(PoolChain<Item>* chain, const Item& item) {
     if (!pool_chain_append(chain, item)) fail_memory();
 }
 
-void append_multiband(MultiBandLists* lists, int count, TextRef call, std::uint32_t seen) {
+void append_multiband(MultiBandLists* lists, int count, TextRef call, BandMask seen) {
     if (lists->located) {
         append_to(&lists->stations[count], LocatedStation{call, seen});
         return;
@@ -40,7 +40,7 @@ void append_multiband(MultiBandLists* lists, int count, TextRef call, std::uint3
 // A contact repeated on a band, kept for the page with the band's first contact with the
 // station (the walk meets a station's contacts in log order).
 static void locate_repeat(MultiBandLists* lists, const IndexNode* node, int band) {
-    std::uint32_t bit = std::uint32_t(1) << band;
+    BandMask bit = BandMask(1) << band;
     if ((lists->noted & bit) == 0) {
         append_to(&lists->repeats[band], lists->first[band]);
         lists->noted |= bit;
@@ -52,7 +52,7 @@ static void gather(const IndexNode* node, void* context) {
     auto* lists = static_cast<MultiBandLists*>(context);
     if (node->key == 0) return;  // a remark line: no station, no band
     int band = value_band(node->value);
-    std::uint32_t bit = std::uint32_t(1) << (band & 0x1F);
+    BandMask bit = BandMask(1) << (band & 0x1F);
     if (lists->call == 0 || !same_key_text(node->key, lists->call)) {  // a new station
         if (lists->bands > 1) append_multiband(lists, lists->bands, lists->call, lists->seen);
         lists->call = node->key;

@@ -21,11 +21,15 @@ struct LocatedContact {
     TextRef key;
     std::uintptr_t value;
 };
+/// A station's bands are the bits of a 32-bit mask (`seen`, `noted`, `bands`): bit b for band b.
+using BandMask = std::uint32_t;
+static_assert(BandCount <= 32, "every band has a bit of the multi-band masks");
+
 /// On the page a station of a list keeps its bands too, in the 16 bytes a text list's
 /// entry takes.
 struct LocatedStation {
     TextRef call;
-    std::uint32_t bands;  // bit b: band b
+    BandMask bands;  // bit b: band b
 };
 
 /// The gathering of the stations' bands: the lists by number of bands, and the station
@@ -34,12 +38,12 @@ struct MultiBandLists {
     MultiBandEntry* head[BandCount];
     MultiBandEntry* tail[BandCount];
     std::uintptr_t call;  // the key of the station being gathered; 0 before the first
-    std::uint32_t seen;   // bit b: band b seen for it
+    BandMask seen;        // bit b: band b seen for it
     std::int16_t bands;   // how many
     // For the page, whose entries' values locate their contacts (located_band_value):
     bool located;
     LocatedContact first[BandCount];                // the station's first contact on each band seen
-    std::uint32_t noted;                            // bit b: its contacts on band b are kept as repeats
+    BandMask noted;                                 // bit b: its contacts on band b are kept as repeats
     PoolChain<LocatedContact> repeats[BandCount];   // each band's repeated contacts, station by station
     PoolChain<LocatedStation> stations[BandCount];  // the lists by number of bands, in place of head
 };
@@ -51,4 +55,4 @@ void write_multiband_report();
 void collect_multiband(MultiBandLists* lists);
 /// Puts a station at the end of the list of stations worked on `count` bands (`seen`, its
 /// bands, kept for the page).
-void append_multiband(MultiBandLists* lists, int count, TextRef call, std::uint32_t seen);
+void append_multiband(MultiBandLists* lists, int count, TextRef call, BandMask seen);

@@ -90,10 +90,13 @@ void row_end(TextOut* out, PageRow* row) {
 
 /* ==== names ==== */
 
-void band_section_id(char* out, std::size_t cap, int band) { std::snprintf(out, cap, "band-%d", band); }
+// By the band's name, not its number: a band added to the table moves no other band's anchor.
+void band_section_id(char* out, std::size_t cap, int band) {
+    std::snprintf(out, cap, "band-%s", BandTable[band].name);
+}
 
 void letter_group_id(char* out, std::size_t cap, int band, int slot) {
-    std::snprintf(out, cap, "band-%d-%c", band, char(64 + slot));
+    std::snprintf(out, cap, "band-%s-%c", BandTable[band].name, char(64 + slot));
 }
 
 void band_title(char* out, std::size_t cap, int band) {

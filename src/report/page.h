@@ -33,7 +33,8 @@ void page_contents_end(Sheet* sheet, std::uint32_t repeats);
 /// Ends the page and closes it (standard output is flushed).
 void page_close(Sheet* sheet);
 
-/// The id of a band's section ("band-3"), and of its letter group `slot` ("band-3-A").
+/// The id of a band's section by its name ("band-7", "band-ALL"), and of its letter group
+/// `slot` ("band-7-A").
 void band_section_id(char* out, std::size_t cap, int band);
 void letter_group_id(char* out, std::size_t cap, int band, int slot);
 /// The title of a band's section: "7 MHz", or "All bands" for band 0.
