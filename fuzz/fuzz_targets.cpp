@@ -139,11 +139,12 @@ void fuzz_reader(const std::uint8_t* data, std::size_t size) {
         finish();
         return;
     }
-    std::snprintf(run.program_name, sizeof run.program_name, "TORVAK");
+    std::snprintf(message_state.program_name, sizeof message_state.program_name, "TORVAK");
     std::snprintf(run.base_name, sizeof run.base_name, "%s/LOG", work_dir().c_str());
     std::snprintf(run.input_name, sizeof run.input_name, "%s/LOG.TXT", work_dir().c_str());
     run.per_line = 8;
     run.cell_width = 8;
+    hand_out_settings();
     if (setjmp(escape) == 0) {
         read_log();
         std::uintptr_t sum = 0;
@@ -163,6 +164,7 @@ void fuzz_orders(const std::uint8_t* data, std::size_t size) {
                                            opt::CALLORDER | opt::NOASCII};
     start();
     run.options = orders[data[0] & 3] | (data[0] & 4 ? opt::NOLAST : 0) | opt::NOWARN;
+    hand_out_settings();
     if (data[0] & 8) index_limits = {16, 4, 2, 3, 16, 2};  // every path of the ordering, on a short input
     std::vector<std::string> calls;
     std::string call;
@@ -217,7 +219,7 @@ void fuzz_import(const std::uint8_t* data, std::size_t size) {
     if (size > FuzzInputMax) return;
     if (!write_log(data, size)) return;
     start();
-    std::snprintf(run.program_name, sizeof run.program_name, "torvak-import");
+    std::snprintf(message_state.program_name, sizeof message_state.program_name, "torvak-import");
     if (setjmp(escape) == 0) {
         TextIn* in = text_open_read((work_dir() + "/LOG.TXT").c_str(), nullptr);
         if (in == nullptr) std::abort();

@@ -67,6 +67,7 @@ TEST(CompareCalls, GivesTheListedResults) {
     for (const OrderCase& c : OrderCases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
         run.options = c.flags;
+        hand_out_settings();
         EXPECT_EQ(compare_calls(c.a, c.b), c.want);
     }
 }
@@ -74,6 +75,7 @@ TEST(CompareCalls, GivesTheListedResults) {
 TEST(CompareCalls, NullKeysComeFirstAndEqualCallsAreZeroInEveryOrder) {
     for (std::uint32_t flags : {0u, opt::CALLRIGHT, opt::NOASCII}) {
         run.options = flags;
+        hand_out_settings();
         EXPECT_EQ(compare_calls(nullptr, nullptr), 0);
         EXPECT_EQ(compare_calls(nullptr, "JA1ABC"), -1);
         EXPECT_EQ(compare_calls("JA1ABC", nullptr), 1);
@@ -102,6 +104,7 @@ TEST(CompareCalls, SortsTheElevenCallsignsInEachOrder) {
     for (const Want& w : wants) {
         SCOPED_TRACE(w.flags);
         run.options = w.flags;
+        hand_out_settings();
         std::vector<std::string> got = calls;
         std::reverse(got.begin(), got.end());
         std::stable_sort(got.begin(), got.end(), [](const std::string& a, const std::string& b) {
@@ -148,6 +151,7 @@ TEST(CallsignOrders, EveryEncodingAgreesWithThePlainCompare) {
     auto sign = [](auto a, auto b) { return a < b ? -1 : a > b ? 1 : 0; };
     for (std::uint32_t flags : {0u, opt::CALLRIGHT, opt::NOASCII}) {
         run.options = opt::CALLORDER | flags;
+        hand_out_settings();
         bool right = flags == opt::CALLRIGHT, noascii = flags == opt::NOASCII;
         for (std::size_t i = 0; i < calls.size(); ++i)
             for (std::size_t j = 0; j < calls.size(); ++j) {

@@ -15,6 +15,7 @@
 #include "emm_emulation.h"
 #include "harness.h"
 #include "index/index_state.h"
+#include "messages/messages.h"
 #include "run/run_state.h"
 #include "store/pool.h"
 #include "store/store_state.h"
@@ -28,10 +29,11 @@ struct EmsTest : testing::Test {
         store = StoreState{};
         index_state = IndexState{};
         store.pool = PoolState{};
-        std::strcpy(run.program_name, "VEB");
+        std::strcpy(message_state.program_name, "VEB");
         run.options = flags;
+        hand_out_settings();
         emm_install(free_pages);
-        ems_setup();
+        ems_setup(flags);
     }
     void TearDown() override {
         emm_uninstall();

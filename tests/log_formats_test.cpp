@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "run/messages.h"
+#include "messages/messages.h"
 
 namespace {
 

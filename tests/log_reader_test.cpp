@@ -12,6 +12,7 @@
 #include "index/index_state.h"
 #include "index/station_index.h"
 #include "log/formats/band_word.h"
+#include "messages/messages.h"
 #include "run/run_state.h"
 #include "store/pool.h"
 #include "store/store_state.h"
@@ -49,11 +50,12 @@ void start_run(std::uint32_t flags, const std::string& log, const std::string& d
     store = StoreState{};
     index_state = IndexState{};
     store.pool = PoolState{};
-    std::strcpy(run.program_name, "TORVAK");
+    std::strcpy(message_state.program_name, "TORVAK");
     run.options = flags;
     write_file(dir + "/LOG.TXT", log);
     std::strcpy(run.base_name, (dir + "/LOG").c_str());
     std::strcpy(run.input_name, (dir + "/LOG.TXT").c_str());
+    hand_out_settings();
 }
 
 // Reads `log` under `flags` and lists every filed entry, band by band, slot by slot.

@@ -1,6 +1,6 @@
 // Every diagnostic, byte for byte. The expected texts are written here in
 // their readable form and converted to Shift-JIS by the C library.
-#include "run/messages.h"
+#include "messages/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,12 @@ TEST(Messages, EachWritesItsExactBytesAndEndsOrGoesOn) {
         {"expanded memory", [] { fail_ems_memory(); },
          sjis("\nMESKAR: EMSメモリオーバー (-NOEMSでお試しください) \n"), 255},
         {"duplicate", [] { warn_duplicate("QA1ABC"); }, sjis("\nMESKAR: 重複コールサイン: QA1ABC\n"), 0},
-        {"duplicate band", [] { warn_duplicate_band("QA1ABC", 2); },
+        {"duplicate band", [] { warn_duplicate_band("QA1ABC", "3.5"); },
          sjis("MESKAR: 重複コールサイン: QA1ABC (3.5 MHz)\n"), 0},
         {"duplicate longer than a line", [] { warn_duplicate(std::string(300, 'Q').c_str()); },
          sjis("\nMESKAR: 重複コールサイン: ") + std::string(300, 'Q') + "\n", 0},
-        {"duplicate band longer than a line", [] { warn_duplicate_band(std::string(300, 'Q').c_str(), 2); },
+        {"duplicate band longer than a line",
+         [] { warn_duplicate_band(std::string(300, 'Q').c_str(), "3.5"); },
          sjis("MESKAR: 重複コールサイン: ") + std::string(300, 'Q') + " (3.5 MHz)\n", 0},
         {"file",
          [] {
@@ -41,7 +42,7 @@ TEST(Messages, EachWritesItsExactBytesAndEndsOrGoesOn) {
          },
          "MESKAR: LOG.TXT: " + std::string(std::strerror(ENOENT)) + "\n", 255},
     };
-    std::strcpy(run.program_name, "MESKAR");
+    std::strcpy(message_state.program_name, "MESKAR");
     for (const MessageCase& c : cases) {
         SCOPED_TRACE(c.what);
         RunResult r = run_in_child(c.say);

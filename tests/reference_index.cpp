@@ -2,7 +2,7 @@
 
 #include "index/callsign_order.h"
 #include "index/index_state.h"
-#include "run/messages.h"
+#include "messages/messages.h"
 #include "run/run_state.h"
 #include "store/pool.h"
 #include "store/text_store.h"

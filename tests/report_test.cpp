@@ -188,6 +188,7 @@ TEST(CheckList, UnkeyedEntriesTakeACellButDoNotCount) {
     std::string base = make_work_dir() + "/OUT";
     std::strcpy(run.base_name, base.c_str());
     std::strcpy(run.typed_base, base.c_str());
+    hand_out_settings();
     IndexOps fast = index_ops;
     index_ops.walk = [](int band, int slot, IndexVisit visit, void* context) {
         for (IndexNode* n = index_state.roots[band][slot]; n != nullptr; n = n->right) visit(n, context);

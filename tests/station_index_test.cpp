@@ -12,6 +12,7 @@
 #include "index/index_internal.h"
 #include "index/index_order.h"
 #include "index/index_state.h"
+#include "messages/messages.h"
 #include "reference_index.h"
 #include "run/run_state.h"
 #include "store/pool.h"
@@ -23,7 +24,7 @@ struct IndexTest : testing::Test {
         run = RunState{};
         store = StoreState{};
         index_state = IndexState{};
-        std::strcpy(run.program_name, "TORVAK");
+        std::strcpy(message_state.program_name, "TORVAK");
         store.pool = PoolState{};
         clear_index();
     }
@@ -59,6 +60,7 @@ static std::vector<std::uintptr_t> walk_ordered(int band, int slot) {
 static std::string warnings_for(std::uint32_t flags, const std::vector<std::pair<int, const char*>>& lines) {
     return run_in_child([&] {
                run.options = flags;
+               hand_out_settings();
                for (auto [band, call] : lines) insert_entry(band, 1, call_key(call), 0);
            })
         .err;
@@ -81,6 +83,7 @@ TEST_F(IndexTest, WarnsOnceForEachEarlierEqualCallOnTheBand) {
 
 TEST_F(IndexTest, RemarkLinesNeverWarnAndComeFirst) {
     run.options = opt::CALLORDER | opt::NOLAST;
+    hand_out_settings();
     std::string err = run_in_child([] {
                           insert_entry(0, 0, call_key("QA1ABC"), 1);
                           insert_entry(0, 0, 0, 2);
@@ -95,6 +98,7 @@ TEST_F(IndexTest, RemarkLinesNeverWarnAndComeFirst) {
 
 TEST_F(IndexTest, TimeKeysOrderAsUnsignedWithEqualKeysInLogOrder) {
     run.options = opt::NOLAST;
+    hand_out_settings();
     insert_entry(3, 0, 5, 1);
     insert_entry(3, 0, 5, 2);
     insert_entry(3, 0, 4, 3);            // smaller, later in the log: written first
@@ -105,6 +109,7 @@ TEST_F(IndexTest, TimeKeysOrderAsUnsignedWithEqualKeysInLogOrder) {
 
 TEST_F(IndexTest, LetterGroupingMarksSlotZeroOfTheBandOnly) {
     run.options = opt::CALLORDER;
+    hand_out_settings();
     insert_entry(3, 11, call_key("QA1ABK"), 1);
     EXPECT_EQ(index_state.roots[3][0], &BandMarker);
     EXPECT_NE(index_state.roots[3][11], nullptr);
@@ -262,6 +267,7 @@ TEST_F(IndexTest, FilesExactlyAsTheReferenceSearchTrees) {
                                  std::to_string(grouping) + " batch " + std::to_string(limits.batch_entries));
                     index_limits = limits;
                     run.options = order | grouping;
+                    hand_out_settings();
                     std::vector<Entry> log =
                         shaped_log(shape, run.options, limits.batch_entries < 1000 ? 600 : 2000, 11);
                     Outcome want = file_all(log, true);
@@ -278,6 +284,7 @@ TEST_F(IndexTest, CountsClassesOfHundredsOfEntries) {
         for (const char* tail : {"", "/QRP", "/QRPQRPQRP"}) {
             SCOPED_TRACE(std::to_string(order) + tail);
             run.options = order;
+            hand_out_settings();
             std::vector<Entry> log = shaped_log("repeats", run.options, 2000, 3);
             for (Entry& e : log) {
                 e.band = e.slot = 1;
@@ -297,6 +304,7 @@ TEST_F(IndexTest, LargeTreesFileExactlyAsTheReferenceToo) {
         for (bool crowded : {false, true}) {
             SCOPED_TRACE(std::to_string(order) + (crowded ? " crowded" : ""));
             run.options = order | opt::NOLAST | opt::NOWARN;  // 6000 equal calls: 18 million warnings
+            hand_out_settings();
             std::vector<Entry> log = shaped_log("shuffled", run.options, 140000, 5);
             for (std::size_t i = 0; i < log.size(); i += 5) log[i].time = log[i / 2].time;  // equal keys too
             if (crowded)

@@ -88,7 +88,7 @@ TEST(TextOut, WritesEachNewlineAsCrLfAndCatchesAFullDisk) {
     EXPECT_TRUE(out_text(full, "x\n"));
     EXPECT_FALSE(out_close(full));
     EXPECT_EQ(errno, ENOSPC);
-    std::strcpy(run.program_name, "TORVAK");
+    std::strcpy(message_state.program_name, "TORVAK");
     RunResult r = run_in_child([&] {
         TextOut* report = text_create((dir + "/FULL.40D").c_str(), nullptr);
         if (report == nullptr) return;

@@ -10,7 +10,7 @@
 #include <bit>
 #include <cstring>
 
-#include "run/run_state.h"
+#include "index/index_state.h"
 #include "store/text_store.h"
 
 // The byte as a signed 8-bit value, whatever the host's char: 0x80-0xFF count as -128 to -1.
@@ -70,12 +70,12 @@ std::int16_t compare_texts(const char* a, std::size_t na, const char* b, std::si
 
 std::int16_t compare_calls(const char* a, const char* b) {
     if (a == nullptr || b == nullptr) return a == b ? 0 : (a == nullptr ? -1 : 1);
-    if (has_option(opt::NOASCII)) {
+    if (index_option(opt::NOASCII)) {
         std::int32_t r = std::int32_t(prefix_rank(a)) - prefix_rank(b);
         if (r == 0) r = std::int32_t(suffix_rank(a)) - suffix_rank(b);
         return std::int16_t(std::clamp(r, -32767, 32767));  // the sign of the whole difference
     }
-    return compare_texts(a, std::strlen(a), b, std::strlen(b), has_option(opt::CALLRIGHT));
+    return compare_texts(a, std::strlen(a), b, std::strlen(b), index_option(opt::CALLRIGHT));
 }
 
 static std::uint32_t class_of(const std::int16_t* c) {

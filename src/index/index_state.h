@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "index/station_index.h"
+#include "messages/options.h"
 
 /// What filing learnt of a tree's keys in the orders that reduce to integers: enough to
 /// see that a tree is already in order, and the range its keys span.
@@ -86,6 +87,7 @@ struct OrderState {
 };
 
 struct IndexState {
+    std::uint32_t options;          // the run's option flags, handed to the index when the run starts
     StationIndex roots;             // the trees, as the reports and the test programs read them
     WalkReads walk_reads;           // what the report walking the index reads of each entry (it sets this)
     std::uint32_t repeats_of_last;  // entries the last filed one repeats, when warnings are on
@@ -101,3 +103,6 @@ static_assert(std::is_trivial_v<IndexState>);
 
 /// The index's part of the run: zero when a run starts (torvak_reset assigns it afresh).
 extern IndexState index_state;
+
+/// True when every bit of `flags` is set in the index's options.
+inline bool index_option(std::uint32_t flags) { return has_flags(index_state.options, flags); }

@@ -18,8 +18,8 @@ struct Record {
 // which lie elsewhere, are asked for a few entries ahead.
 static void gather(bool by_text) {
     OrderState& o = index_state.order;
-    bool texts = has_option(opt::CALLORDER);  // keys that point to texts
-    bool from_right = has_option(opt::CALLRIGHT);
+    bool texts = index_option(opt::CALLORDER);  // keys that point to texts
+    bool from_right = index_option(opt::CALLRIGHT);
     for (int j = 0; j < o.member_count; ++j) {
         IndexNode* const* blocks = tree_blocks(o.members[j].band, o.members[j].slot);
         Record* to = o.batch + o.members[j].first;

@@ -47,7 +47,7 @@ void order_by_text(int band, int slot, const TreeStats* st) {
     std::uint32_t count = st->count;
     auto* entries = static_cast<TextEntry*>(dos_heap_alloc(std::size_t(count) * 2 * sizeof(TextEntry)));
     if (entries == nullptr) fail_memory();
-    bool from_right = has_option(opt::CALLRIGHT);
+    bool from_right = index_option(opt::CALLRIGHT);
     IndexNode* const* blocks = tree_blocks(band, slot);
     for (std::uint32_t i = 0; i < count; ++i) {
         IndexNode* n = tree_entry(blocks, i);

@@ -22,8 +22,7 @@
 #include "index/callsign_order.h"
 #include "index/index_internal.h"
 #include "index/index_state.h"
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "messages/messages.h"
 #include "store/text_store.h"
 
 /* ==== how far ahead memory is asked for ==== */
@@ -193,7 +192,7 @@ void sort_run_by_texts(R* first, R* last, R* spare, KeyOf key_of) {
         if (o.run_texts == nullptr) fail_memory();
     }
     auto* rooms = reinterpret_cast<KeyRoom*>(o.run_texts + 2 * o.run_room);
-    bool from_right = has_option(opt::CALLRIGHT), all_simple = true;
+    bool from_right = index_option(opt::CALLRIGHT), all_simple = true;
     for (std::size_t i = 0; i < n; ++i) {
         if (i + KeysAhead < n) ask_for_key(key_of(first[i + KeysAhead]));  // texts scattered through the pool
         TextRef key = key_of(first[i]);
@@ -233,9 +232,9 @@ inline bool call_before(TextRef a, TextRef b) {
 
 /* ==== the trees' slots ==== */
 
-inline bool by_text_order() { return has_option(opt::CALLORDER) && !has_option(opt::NOASCII); }
-inline int first_slot() { return has_option(opt::NOLAST) ? 0 : 1; }
-inline int last_slot() { return has_option(opt::NOLAST) ? 0 : SlotCount - 1; }
+inline bool by_text_order() { return index_option(opt::CALLORDER) && !index_option(opt::NOASCII); }
+inline int first_slot() { return index_option(opt::NOLAST) ? 0 : 1; }
+inline int last_slot() { return index_option(opt::NOLAST) ? 0 : SlotCount - 1; }
 
 /* ==== the paths ==== */
 

@@ -32,8 +32,7 @@
 #include "index/callsign_order.h"
 #include "index/index_internal.h"
 #include "index/index_state.h"
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "messages/messages.h"
 #include "store/text_store.h"
 
 using Slot = std::uint64_t;  // a slot is one or two of these; a first word 0: a free slot
@@ -82,7 +81,7 @@ static RepeatClass text_class(const char* call, std::size_t n) {
 }
 
 static RepeatClass class_key(const char* call) {
-    if (has_option(opt::NOASCII)) {
+    if (index_option(opt::NOASCII)) {
         Slot c = noascii_class(call);
         return {1, true, {c, 0}, mix(c)};
     }
@@ -91,7 +90,7 @@ static RepeatClass class_key(const char* call) {
 
 // The class of a key: one that holds its callsign holds its short form too.
 static RepeatClass class_key(TextRef key, KeyRoom* room) {
-    if (text_in_ref(key) && !has_option(opt::NOASCII)) {
+    if (text_in_ref(key) && !index_option(opt::NOASCII)) {
         Slot k = std::uint64_t(key) >> 8;  // the callsign's bytes, the first lowest, as above
         return {1, true, {k, 0}, mix(k)};
     }
@@ -138,14 +137,14 @@ static IndexNode* entry_of(int tree, std::uint32_t entry) {
 
 // A total order of the keys in which equal means the same class.
 static int order_of(const char* a, const char* b) {
-    if (!has_option(opt::NOASCII)) return std::strcmp(a, b);
+    if (!index_option(opt::NOASCII)) return std::strcmp(a, b);
     std::uint32_t x = noascii_class(a), y = noascii_class(b);
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
 // The same order for two keys; two that hold their callsigns compare without copying them.
 static int order_of_keys(TextRef a, TextRef b) {
-    if (text_in_ref(a) && text_in_ref(b) && !has_option(opt::NOASCII)) {
+    if (text_in_ref(a) && text_in_ref(b) && !index_option(opt::NOASCII)) {
         std::uint64_t x = held_key_rank(a), y = held_key_rank(b);
         return x < y ? -1 : x > y ? 1 : 0;
     }
@@ -248,7 +247,7 @@ static std::int64_t count_in_run(RepeatTable* t, IndexNode* node) {
 void ask_for_repeat_slot(int tree, const char* call, std::size_t n) {
     RepeatTable* t = &index_state.tables[tree];
     // A NOASCII class reads the callsign to its terminating zero, which this one may lack.
-    if (t->direction != Hashed || has_option(opt::NOASCII)) return;
+    if (t->direction != Hashed || index_option(opt::NOASCII)) return;
     RepeatClass c = text_class(call, n);
     index_state.asked_tree = tree + 1;
     index_state.asked_class = c;

@@ -10,8 +10,7 @@
 #include "index/index_order.h"
 #include "index/index_state.h"
 #include "index/repeat_table.h"
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "messages/messages.h"
 #include "store/pool.h"
 #include "store/text_store.h"
 
@@ -48,7 +47,7 @@ static IndexNode* next_tree_node(NodeBlocks* b, std::uint32_t filed) {
 const TreeStats* tree_stats(int band, int slot) { return &index_state.stats[band][slot]; }
 
 std::uint64_t integer_key(std::uintptr_t key) {
-    if (!has_option(opt::CALLORDER)) return std::uint32_t(key);
+    if (!index_option(opt::CALLORDER)) return std::uint32_t(key);
     if (key == 0) return 0;
     return std::uint64_t(key_noascii_class(key)) + 1;
 }
@@ -80,22 +79,22 @@ void clear_index() {
 }
 
 IndexNode** tree_root(int band, int slot) {
-    if (has_option(opt::NOLAST)) return &index_state.roots[band][0];
+    if (index_option(opt::NOLAST)) return &index_state.roots[band][0];
     index_state.roots[band][0] = &BandMarker;
     return &index_state.roots[band][slot];
 }
 
 bool warnings_on() {
-    return has_option(opt::CALLORDER) && (run.options & (opt::NOWARN | opt::MULTIQSO)) == 0;
+    return index_option(opt::CALLORDER) && (index_state.options & (opt::NOWARN | opt::MULTIQSO)) == 0;
 }
 
 bool integer_keys_kept() {
-    return (!has_option(opt::CALLORDER) || has_option(opt::NOASCII)) && !warnings_on();
+    return (!index_option(opt::CALLORDER) || index_option(opt::NOASCII)) && !warnings_on();
 }
 
 void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) {
     IndexNode** root = tree_root(band, slot);
-    if (has_option(opt::NOLAST)) slot = 0;
+    if (index_option(opt::NOLAST)) slot = 0;
     IndexNode* node = next_tree_node(&index_state.blocks[band][slot], index_state.stats[band][slot].count++);
     *node = IndexNode{key, value, nullptr, nullptr};
     // A letter-grouped log fills hundreds of trees at once, each its own stream of fresh
@@ -114,7 +113,7 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
             for (; k > 0; --k) warn_duplicate(call, n);
         }
     }
-    if (!has_option(opt::CALLORDER) || has_option(opt::NOASCII)) {
+    if (!index_option(opt::CALLORDER) || index_option(opt::NOASCII)) {
         std::uint64_t k = note_key(&index_state.stats[band][slot], key);
         // Kept in the link a chain in log order does not use, so that ordering a large
         // tree need not work the key out again from its text.

@@ -19,8 +19,7 @@
 #include "log/formats/contact.h"
 #include "log/formats/fields.h"
 #include "log/formats/formats.h"
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "messages/messages.h"
 #include "store/pool.h"
 #include "store/text_store.h"
 
@@ -84,7 +83,7 @@ std::size_t read_word_field(const char* line, std::size_t len, std::size_t col, 
 static constexpr int NoSlot = -1000;
 // `at`: where the word's first "/" stands, or its length.
 static int slot_of_word(const char* word, std::size_t at) {
-    bool grouped = !has_option(opt::NOLAST);
+    bool grouped = !log_option(opt::NOLAST);
     if (at == 0) return grouped ? NoSlot : 0;
     char letter = word[at - 1];
     if (!grouped) return std::int8_t(static_cast<unsigned char>(letter)) - 64;
@@ -121,12 +120,12 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
     int band = 0, slot = st->remark_slot;
     std::uintptr_t key = 0, value = 0;
     if (line[0] == 'm' || line[0] == ';') {  // a remark line
-        if (!has_option(opt::BODYLINE | opt::REMARK | opt::NOBAND)) return;
+        if (!log_option(opt::BODYLINE | opt::REMARK | opt::NOBAND)) return;
         value = store_text(line, len);
         ++log_state.remarks_filed;
     } else {
         if (st->call_column < 0) st->call_column = len > 40 ? 13 : 0;
-        if (!has_option(opt::ZEROPOINT) && read_number_field(line, len, col.points) == 0) return;
+        if (!log_option(opt::ZEROPOINT) && read_number_field(line, len, col.points) == 0) return;
         const char* w;
         std::size_t n = read_word_field(line, len, std::size_t(st->call_column), &w);
         const char* slash = static_cast<const char*>(std::memchr(w, '/', n));
@@ -138,14 +137,14 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
                                   std::find_if(w, w + base, is_digit) != w + base))
             call_base(w, n, &from, &base);
         slot = st->remark_slot = letter_slot(w + from, base, line);
-        bool portable = has_option(opt::PORTABLE);
+        bool portable = log_option(opt::PORTABLE);
         if (!portable) {  // the lists show the base call alone
             w += from;
             from = 0;
         }
         std::size_t shown = portable ? n : base;
-        bool multi = has_option(opt::MULTIQSO);
-        bool banded = !has_option(opt::NOBAND) || multi;
+        bool multi = log_option(opt::MULTIQSO);
+        bool banded = !log_option(opt::NOBAND) || multi;
         // The band is looked up here, where the repeat count's slot can be asked for while
         // the texts are stored; an unknown band still fails only once they are.
         if (banded) {
@@ -153,17 +152,17 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
             std::size_t bn = read_word_field(line, len, col.band, &bw);
             band = band_from_word(bw, bn);
             if (band != 0 && base != 0 && warnings_on())
-                ask_for_repeat_slot(tree_number(band, has_option(opt::NOLAST) ? 0 : slot), w + from, base);
+                ask_for_repeat_slot(tree_number(band, log_option(opt::NOLAST) ? 0 : slot), w + from, base);
         }
         char word[PieceMax + 1];
         std::memcpy(word, w, shown);
         word[shown] = '\0';
-        if (!multi && has_option(opt::BODYLINE))
+        if (!multi && log_option(opt::BODYLINE))
             value = store_text(line, len);
         else if (!multi)  // a short callsign lives in its reference, a long one in the pool
             value = store_shown_text(word, shown);
-        if (has_option(opt::CALLORDER)) {
-            if (shown == base && value != 0 && !has_option(opt::BODYLINE) && texts_in_place() &&
+        if (log_option(opt::CALLORDER)) {
+            if (shown == base && value != 0 && !log_option(opt::BODYLINE) && texts_in_place() &&
                 !text_in_ref(value)) {
                 key = value;  // the pooled text is the base callsign itself: one copy serves both
             } else {
@@ -176,7 +175,7 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         if (banded) {
             if (band == 0) fail_invalid_line(line);
             if (multi) {
-                value = has_option(opt::HTML)
+                value = log_option(opt::HTML)
                             ? located_band_value(band, contact_time(st, line, len), line_of(st))
                             : std::uintptr_t(band);
                 band = 0;
@@ -184,23 +183,24 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         }
     }
     index_ops.insert(band, slot, key, value);
-    if (has_option(opt::HTML) && index_state.repeats_of_last != 0) {  // located on the page
+    if (log_option(opt::HTML) && index_state.repeats_of_last != 0) {  // located on the page
         note_repeated_contact(key, band, line_of(st), contact_time(st, line, len),
                               index_state.repeats_of_last + 1);
         index_state.repeats_of_last = 0;
     }
-    if (run.base_name[0] != '\0' && ++st->filed_count % 20 == 0) std::fputc('o', stderr);
+    if (log_state.settings.base_name[0] != '\0' && ++st->filed_count % 20 == 0) std::fputc('o', stderr);
 }
 
 void read_log() {
     clear_index();
-    bool named = run.base_name[0] != '\0';
-    TextIn* in = named ? text_open_read(run.input_name, run.typed_input) : text_stdin();
-    const char* name = named ? run.input_name : "stdin";
+    bool named = log_state.settings.base_name[0] != '\0';
+    TextIn* in =
+        named ? text_open_read(log_state.settings.input_name, log_state.settings.typed_input) : text_stdin();
+    const char* name = named ? log_state.settings.input_name : "stdin";
     if (in == nullptr) fail_file(name);
-    if (named) std::fprintf(stderr, "Reading %s\n", run.input_name);
+    if (named) std::fprintf(stderr, "Reading %s\n", log_state.settings.input_name);
     ReaderState st = {Layout::Undecided, -1, 0, 1, nullptr, 1};
-    log_state = LogState{};
+    log_state = LogState{log_state.settings, {}, 0};  // this log's repeats, none yet
     std::uint64_t skipped = 0;  // contacts of a Cabrillo, ADIF or JARL log that gave no line
     bool none = false;          // such a log held no contact at all
     Piece piece;
@@ -217,7 +217,7 @@ void read_log() {
         // refused: its call's base ends in a letter (read_contact passes over any other)
         // and its band word is a band's name.
         FormatState fs;
-        format_start(&fs, format, after_text, run.call_field, true);
+        format_start(&fs, format, after_text, log_state.settings.call_field, true);
         Contact contact;
         st.contact = &contact;
         char line[FixedLineMax + 1];

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "index/bands.h"
+#include "messages/options.h"
 #include "store/pool.h"
 #include "store/text_store.h"
 
@@ -19,12 +20,27 @@ struct RepeatedContact {
 };
 inline constexpr std::uint32_t NoTime = 0xFFFFFFFFu;  // a line with no date and time columns
 
-/// The reader's part of the run, for the page: what it learnt beyond the index.
+/// What the reader needs of the command line, handed to it when the run starts: the
+/// options, --call-field, and the log's names (the run's own, which live as long as it).
+struct LogSettings {
+    std::uint32_t options;    // the run's option flags
+    std::int16_t call_field;  // --call-field N; 0: by count
+    const char* base_name;    // "" when no log is named: standard input
+    const char* input_name;   // the log, as the program spells it
+    const char* typed_input;  // and as the user typed it
+};
+
+/// The reader's part of the run: its settings, and for the page what it learnt beyond
+/// the index.
 struct LogState {
+    LogSettings settings;
     PoolChain<RepeatedContact> repeats[BandCount];  // each band's, in the order they were found
     std::uint64_t remarks_filed;                    // remark lines filed (in band 0), which count no station
 };
 extern LogState log_state;
+
+/// True when every bit of `flags` is set in the reader's options.
+inline bool log_option(std::uint32_t flags) { return has_flags(log_state.settings.options, flags); }
 
 /// Keeps a repeated contact (pooled; ends the run when the pool refuses).
 void note_repeated_contact(TextRef call, int band, std::uint64_t line, std::uint32_t time,

@@ -11,10 +11,10 @@
 #include "index/index_state.h"
 #include "index/station_index.h"
 #include "log/log_reader.h"
+#include "messages/messages.h"
 #include "report/page.h"
+#include "report/report_state.h"
 #include "report/sheet.h"
-#include "run/messages.h"
-#include "run/run_state.h"
 #include "store/text_store.h"
 
 /* ==== indents ==== */
@@ -30,7 +30,7 @@ static void print_entry(const IndexNode* node, void* context) {
     std::size_t len = 0;
     const char* text = fetch_text(node->value, &len);
     TextOut* out = sheet->out;
-    if (has_option(opt::BODYLINE)) {
+    if (report_option(opt::BODYLINE)) {
         if (!sheet->html) {
             put_line(out, text, len);
         } else {  // a row of the sorted log's table
@@ -45,9 +45,9 @@ static void print_entry(const IndexNode* node, void* context) {
         char index[8];
         const char* margin = "    ";
         std::size_t k = 4;
-        if (sheet->group_count == 0 && !has_option(opt::NOLAST)) {
-            if (has_option(opt::OLDINDEX)) {  // the full-width capital, then ": "; two columns wide
-                k = fullwidth_letter(index, sheet->letter, has_option(opt::UTF8) || sheet->html);
+        if (sheet->group_count == 0 && !report_option(opt::NOLAST)) {
+            if (report_option(opt::OLDINDEX)) {  // the full-width capital, then ": "; two columns wide
+                k = fullwidth_letter(index, sheet->letter, report_option(opt::UTF8) || sheet->html);
                 index[k++] = ':';
                 index[k++] = ' ';
             } else {
@@ -63,8 +63,8 @@ static void print_entry(const IndexNode* node, void* context) {
                 sheet->anchored = true;
             }
         }
-        put_cell(sheet, sheet->group_count, std::uint32_t(run.per_line), run.cell_width, margin, k, text,
-                 len);
+        put_cell(sheet, sheet->group_count, std::uint32_t(report_state.per_line), report_state.cell_width,
+                 margin, k, text, len);
     }
     if (node->key != 0) ++sheet->group_count;
 }
@@ -81,8 +81,8 @@ static void put_sheet_text(const Sheet* sheet, const char* text) {
 
 static void write_heading(const Sheet* sheet, int band, const char* file_name) {
     TextOut* out = sheet->out;
-    std::int64_t n = run.per_line, l = run.cell_width;
-    if (has_option(opt::OLDHEADER)) {
+    std::int64_t n = report_state.per_line, l = report_state.cell_width;
+    if (report_option(opt::OLDHEADER)) {
         put_spaces(out, dupe_indent(n));
         put_sheet_text(sheet, ">>>>>>  DupeCheckSheet  File :");
         std::size_t k = std::strlen(file_name);
@@ -102,8 +102,8 @@ static void write_heading(const Sheet* sheet, int band, const char* file_name) {
 
 static void write_footing(const Sheet* sheet, std::uint32_t total) {
     TextOut* out = sheet->out;
-    std::int64_t n = run.per_line, l = run.cell_width;
-    if (has_option(opt::OLDHEADER)) {
+    std::int64_t n = report_state.per_line, l = report_state.cell_width;
+    if (report_option(opt::OLDHEADER)) {
         put_spaces(out, dupe_indent(n + 1));
         put_sheet_text(sheet, ">>>>>>      Stations  =");
         put_number(out, total, 6);
@@ -124,7 +124,7 @@ static void open_band_section(const Sheet* sheet, int band) {
     band_section_id(id, sizeof id, band);
     band_title(title, sizeof title, band);
     put_texts(out, {"<section class=\"part band\" id=\"", id, "\">\n<h2>", title, "</h2>\n"});
-    if (!has_option(opt::NOLAST)) {
+    if (!report_option(opt::NOLAST)) {
         put_text(out, "<p class=\"letters\">");
         for (int slot = 1; slot < SlotCount; ++slot) {
             if (index_state.roots[band][slot] == nullptr) continue;
@@ -139,12 +139,13 @@ static void open_band_section(const Sheet* sheet, int band) {
         put_text(out, "</p>\n");
     }
     // The newline after <pre> is the parser's, not the sheet's.
-    put_text(out, has_option(opt::BODYLINE) ? "<table class=\"log\">\n<tbody>\n" : "<pre class=\"sheet\">\n");
+    put_text(out,
+             report_option(opt::BODYLINE) ? "<table class=\"log\">\n<tbody>\n" : "<pre class=\"sheet\">\n");
 }
 
 static void close_band_section(Sheet* sheet, int band, std::uint32_t total) {
     TextOut* out = sheet->out;
-    if (has_option(opt::BODYLINE)) {
+    if (report_option(opt::BODYLINE)) {
         put_text(out, "</tbody>\n</table>\n<p class=\"count\">Contacts: ");
         put_number(out, total, 0);
         put_text(out, "</p>\n");
@@ -156,7 +157,7 @@ static void close_band_section(Sheet* sheet, int band, std::uint32_t total) {
 }
 
 static void write_band(Sheet* sheet, int band) {
-    bool named = run.base_name[0] != '\0';
+    bool named = report_state.base_name[0] != '\0';
     // The heading names the band's file; to standard output, a blank File field.
     char file_name[NameBuffer] = "";
     if (!sheet->html) {
@@ -171,11 +172,11 @@ static void write_band(Sheet* sheet, int band) {
         sheet->band = std::int8_t(band);
         open_band_section(sheet, band);
     }
-    bool body = has_option(opt::BODYLINE);
-    std::uint32_t n = std::uint32_t(run.per_line);
+    bool body = report_option(opt::BODYLINE);
+    std::uint32_t n = std::uint32_t(report_state.per_line);
     if (!body) write_heading(sheet, band, file_name);
     std::uint32_t total = 0;
-    int first = has_option(opt::NOLAST) ? 0 : 1, last = has_option(opt::NOLAST) ? 0 : SlotCount - 1;
+    int first = report_option(opt::NOLAST) ? 0 : 1, last = report_option(opt::NOLAST) ? 0 : SlotCount - 1;
     for (int slot = first; slot <= last; ++slot) {
         IndexNode* root = index_state.roots[band][slot];
         if (root == nullptr) continue;
@@ -195,7 +196,7 @@ static void write_band(Sheet* sheet, int band) {
     if (sheet->html) close_band_section(sheet, band, total);
     if (named) {
         if (!sheet->html) close_report(sheet->out);
-        if (has_option(opt::NOBAND))
+        if (report_option(opt::NOBAND))
             std::fprintf(stderr, "Total %u\n", total);
         else
             std::fprintf(stderr, "%4s MHz:%4u\n", BandTable[band].name, total);
@@ -226,17 +227,17 @@ static void write_check_list_page(Sheet* sheet) {
     for (int band = 0; band < BandCount; ++band)
         if (index_state.roots[band][0] != nullptr) write_band(sheet, band);
     if (!any) put_text(sheet->out, "<p class=\"note\">No station was filed from this log.</p>\n");
-    if (!any && run.base_name[0] != '\0') std::fprintf(stderr, "Writing %s\n", sheet->name);
+    if (!any && report_state.base_name[0] != '\0') std::fprintf(stderr, "Writing %s\n", sheet->name);
     page_close(sheet);
 }
 
 void write_check_lists() {
     Sheet sheet{};
-    if (has_option(opt::HTML)) {
+    if (report_option(opt::HTML)) {
         write_check_list_page(&sheet);
         return;
     }
     for (int band = 0; band < BandCount; ++band)
         if (index_state.roots[band][0] != nullptr) write_band(&sheet, band);
-    if (run.base_name[0] == '\0' && sheet.out != nullptr) flush_report(sheet.out);
+    if (report_state.base_name[0] == '\0' && sheet.out != nullptr) flush_report(sheet.out);
 }

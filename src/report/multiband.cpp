@@ -9,10 +9,10 @@
 #include "index/index_state.h"
 #include "index/station_index.h"
 #include "log/log_reader.h"
+#include "messages/messages.h"
 #include "report/page.h"
+#include "report/report_state.h"
 #include "report/sheet.h"
-#include "run/messages.h"
-#include "run/run_state.h"
 #include "store/pool.h"
 
 // Puts a record at the end of its chain.
@@ -63,12 +63,12 @@ static void gather(const IndexNode* node, void* context) {
             lists->first[band] = {node->key, node->value};
         }
     } else if (lists->seen & bit) {
-        if (lists->located && !has_option(opt::NOWARN)) locate_repeat(lists, node, band);
-        if (!has_option(opt::NOWARN)) {
+        if (lists->located && !report_option(opt::NOWARN)) locate_repeat(lists, node, band);
+        if (!report_option(opt::NOWARN)) {
             KeyRoom room;
             std::size_t n = 0;
             const char* call = key_text(node->key, &room, &n);
-            warn_duplicate_band(call, n, band);
+            warn_duplicate_band(call, n, BandTable[band].name);
         }
     } else {
         lists->seen |= bit;
@@ -86,13 +86,13 @@ static void write_list(Sheet* sheet, const MultiBandLists* lists, int count) {
     char heading[32];
     std::snprintf(heading, sizeof heading, "%d bands:\n", count);
     put_text(sheet->out, heading);
-    std::uint32_t n = std::uint32_t(run.per_line), i = 0;
+    std::uint32_t n = std::uint32_t(report_state.per_line), i = 0;
     sheet->pad = 0;
     for (const MultiBandEntry* e = lists->head[count]; e != nullptr; e = e->next, ++i) {
         KeyRoom room;
         std::size_t length = 0;
         const char* call = key_text(e->call, &room, &length);
-        put_cell(sheet, i, n, run.cell_width, "    ", 4, call, length);
+        put_cell(sheet, i, n, report_state.cell_width, "    ", 4, call, length);
     }
     if (i % n != 0) put(sheet->out, "\n", 1);
     put(sheet->out, "\n", 1);
@@ -179,7 +179,7 @@ static void write_multiband_page(Sheet* page, MultiBandLists* lists) {
 
 void write_multiband_report() {
     Sheet sheet{};
-    bool page = has_option(opt::HTML);
+    bool page = report_option(opt::HTML);
     if (page)
         page_create(&sheet, "\n");
     else

@@ -13,9 +13,9 @@
 #include "dos/heap.h"
 #include "index/bands.h"
 #include "index/station_index.h"
+#include "messages/messages.h"
 #include "report/html_text.h"
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "report/report_state.h"
 #include "store/text_store.h"
 
 // One page for screen and paper: readable in a narrow window (the sheets scroll sideways)
@@ -110,7 +110,7 @@ void band_title(char* out, std::size_t cap, int band) {
 
 void page_create(Sheet* sheet, const char* after) {
     sheet->html = true;
-    if (run.base_name[0] == '\0') {
+    if (report_state.base_name[0] == '\0') {
         sheet->name[0] = '\0';
         sheet->out = text_stdout();
         return;
@@ -126,23 +126,23 @@ void page_head(Sheet* sheet, const char* sections, bool repeats_column) {
     sheet->repeats_column = repeats_column;
     sheet->contents_rows = 0;
     TextOut* out = sheet->out;
-    bool named = run.base_name[0] != '\0';
-    const char* log = named ? run.input_name : "standard input";
+    bool named = report_state.base_name[0] != '\0';
+    const char* log = named ? report_state.input_name : "standard input";
     put_text(out,
              "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
              "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
              "<meta name=\"generator\" content=\"TORVAK\">\n<title>");
     put_html_text(out, log, std::strlen(log));
     put_text(out, " - ");
-    put_text(out, mode_word(run.mode));
+    put_text(out, report_state.mode_word);
     put_text(out, "</title>\n");
     put_text(out, PageStyle);
     put_text(out, "</head>\n<body>\n<header>\n<h1>");
     put_html_text(out, log, std::strlen(log));
     put_text(out, "</h1>\n<p class=\"run\">");
-    put_text(out, mode_word(run.mode));
-    char words[512];
-    option_words(run.options, words, sizeof words);
+    put_text(out, report_state.mode_word);
+    char words[sizeof report_state.option_words];
+    std::memcpy(words, report_state.option_words, sizeof words);  // cut into words below
     put_text(out, " &middot;");
     for (char* w = std::strtok(words, " "); w != nullptr; w = std::strtok(nullptr, " ")) {
         put_text(out, " <code>");  // an option word is never broken at its "-"
@@ -150,7 +150,8 @@ void page_head(Sheet* sheet, const char* sections, bool repeats_column) {
         put_text(out, "</code>");
     }
     char layout[64];
-    std::snprintf(layout, sizeof layout, " &middot; Num %d, Len %d", run.per_line, run.cell_width);
+    std::snprintf(layout, sizeof layout, " &middot; Num %d, Len %d", report_state.per_line,
+                  report_state.cell_width);
     put_text(out, layout);
     put_text(out, "</p>\n</header>\n<nav id=\"contents\">\n<h2>Contents</h2>\n<table>\n<thead><tr><th>");
     put_text(out, sections);
@@ -203,7 +204,7 @@ void page_contents_end(Sheet* sheet, std::uint32_t repeats) {
 
 void page_close(Sheet* sheet) {
     put_text(sheet->out, "</main>\n</body>\n</html>\n");
-    if (run.base_name[0] != '\0')
+    if (report_state.base_name[0] != '\0')
         close_report(sheet->out);
     else
         flush_report(sheet->out);
@@ -212,7 +213,7 @@ void page_close(Sheet* sheet) {
 /* ==== the repeats ==== */
 
 bool page_counts_repeats() {
-    return warnings_on() || (has_option(opt::MULTIQSO) && !has_option(opt::NOWARN));
+    return warnings_on() || (report_option(opt::MULTIQSO) && !report_option(opt::NOWARN));
 }
 
 std::uint32_t repeats_on_band(int band) { return log_state.repeats[band].count; }

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "report/html_text.h"
-#include "run/run_state.h"
+#include "report/report_state.h"
 
 void create_report(Sheet* sheet, const char* extension) {
-    std::size_t n = std::strlen(run.typed_base), k = std::strlen(extension);
+    std::size_t n = std::strlen(report_state.typed_base), k = std::strlen(extension);
     bool fits = n + k < NameBuffer;
     if (fits) {
-        std::memcpy(sheet->typed, run.typed_base, n);
+        std::memcpy(sheet->typed, report_state.typed_base, n);
         std::memcpy(sheet->typed + n, extension, k + 1);
     }
     report_name(sheet->name, extension);
@@ -19,14 +19,14 @@ void create_report(Sheet* sheet, const char* extension) {
 }
 
 void report_name(char* out, const char* extension) {
-    std::size_t n = std::strlen(run.base_name), k = std::strlen(extension);
+    std::size_t n = std::strlen(report_state.base_name), k = std::strlen(extension);
     if (n + k >= NameBuffer) n = NameBuffer - 1 - k;  // cannot happen: base_name is at most NameMax
-    std::memcpy(out, run.base_name, n);
+    std::memcpy(out, report_state.base_name, n);
     std::memcpy(out + n, extension, k + 1);
 }
 
 void open_report(Sheet* sheet, const char* extension, const char* after) {
-    if (run.base_name[0] == '\0') {
+    if (report_state.base_name[0] == '\0') {
         sheet->name[0] = '\0';
         sheet->out = text_stdout();
         return;

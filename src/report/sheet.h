@@ -8,8 +8,8 @@
 
 #include "dos/file_name.h"
 #include "dos/text_stream.h"
+#include "messages/messages.h"
 #include "report/writes.h"
-#include "run/messages.h"
 
 /// A report being written: its stream, its file's name, and where the walk that writes
 /// it stands in the grid. Each writer keeps one for the report at hand and passes it to

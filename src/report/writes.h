@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "dos/text_stream.h"
-#include "run/messages.h"
+#include "messages/messages.h"
 
 /// The writes of a report. A write that fails ends the run with the report's message.
 inline void put(TextOut* out, const char* text, std::size_t n) {

@@ -10,7 +10,7 @@
 
 #include "dos/file_name.h"
 #include "dos/text_stream.h"
-#include "run/messages.h"
+#include "messages/messages.h"
 #include "run/run_state.h"
 #include "run/version.h"
 
@@ -44,11 +44,13 @@ static constexpr std::uint32_t ModePreset[] = {
 // The presets as the modes have always had them.
 static_assert(ModePreset[1] == 0x00184418 && ModePreset[2] == 0x0004F00F && ModePreset[3] == 0x0020800F);
 
-void print_banner() { std::fprintf(stderr, "%s (TORVAK ver %s)\n\n", run.program_name, TorvakVersion); }
+void print_banner() {
+    std::fprintf(stderr, "%s (TORVAK ver %s)\n\n", message_state.program_name, TorvakVersion);
+}
 
 void print_usage() {
     print_banner();
-    std::fprintf(stderr, own_text(Text::Usage, stderr_utf8()), run.program_name);
+    std::fprintf(stderr, own_text(Text::Usage, stderr_utf8()), message_state.program_name);
     dos_exit(-1);
 }
 
@@ -62,14 +64,14 @@ static void finish_stdout() {
 void print_help(Text usage, Text help) {
     // Read by a person at a terminal, like standard error: its encoding and its line ends.
     bool utf8 = stderr_utf8();
-    std::printf(own_text(usage, utf8), run.program_name);
+    std::printf(own_text(usage, utf8), message_state.program_name);
     std::fputs(own_text(help, utf8), stdout);
     finish_stdout();
     dos_exit(0);
 }
 
 void print_version() {
-    std::printf("%s (TORVAK) %s\n", run.program_name, TorvakVersion);
+    std::printf("%s (TORVAK) %s\n", message_state.program_name, TorvakVersion);
     finish_stdout();
     dos_exit(0);
 }
@@ -184,12 +186,12 @@ int read_call_field(int argc, char** argv, int* i, int* field) {
 
 void parse_command_line(int argc, char** argv) {
     const char* path = argc > 0 && argv[0] != nullptr ? argv[0] : "";
-    if (!dos_program_name(path, run.program_name, NameMax + 1)) {
-        std::memcpy(run.program_name, dos_last_component(path), NameMax);
-        run.program_name[NameMax] = '\0';
+    if (!dos_program_name(path, message_state.program_name, NameMax + 1)) {
+        std::memcpy(message_state.program_name, dos_last_component(path), NameMax);
+        message_state.program_name[NameMax] = '\0';
         print_usage();
     }
-    Mode mode = mode_from_name(run.program_name);
+    Mode mode = mode_from_name(message_state.program_name);
     run.options = 0;
     run.base_name[0] = '\0';
     run.per_line = run.cell_width = 0;
@@ -204,6 +206,7 @@ void parse_command_line(int argc, char** argv) {
             run.call_field = std::int16_t(field);
         } else if (is_option(arg)) {
             if (!apply_option(arg + 1, &mode)) print_usage();
+            message_state.utf8 = has_option(opt::UTF8);  // a usage text after it is in UTF-8 too
         } else if (run.base_name[0] == '\0') {
             take_file_name(arg);
         } else {

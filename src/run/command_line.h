@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "run/messages.h"
+#include "messages/messages.h"
 
 enum Mode : std::int8_t { ModeTorvak = 0, ModeMeskar = 1, ModeVeb = 2, ModeFenro = 3 };
 

@@ -12,12 +12,12 @@
 #include "dos/text_stream.h"
 #include "log/formats/contact.h"
 #include "log/formats/formats.h"
+#include "messages/messages.h"
 #include "run/command_line.h"
-#include "run/messages.h"
 #include "run/run_state.h"
 
 [[noreturn]] static void import_usage() {
-    std::fprintf(stderr, own_text(Text::ImportUsage, stderr_utf8()), run.program_name);
+    std::fprintf(stderr, own_text(Text::ImportUsage, stderr_utf8()), message_state.program_name);
     dos_exit(-1);
 }
 
@@ -82,7 +82,8 @@ static void check_formats(int argc, char** argv) {
         LogFormat format = detect_log_format(in, &after_text);
         text_close_read(in);
         if (format == LogFormat::Fixed) {
-            std::fprintf(stderr, own_text(Text::NotImported, stderr_utf8()), run.program_name, argv[i]);
+            std::fprintf(stderr, own_text(Text::NotImported, stderr_utf8()), message_state.program_name,
+                         argv[i]);
             dos_exit(-1);
         }
     }
@@ -95,7 +96,7 @@ static void convert(ImportRun* r, const char* file, bool several, TextOut* out) 
     bool after_text;
     LogFormat format = detect_log_format(in, &after_text);
     if (format == LogFormat::Fixed) {
-        std::fprintf(stderr, own_text(Text::NotImported, stderr_utf8()), run.program_name, name);
+        std::fprintf(stderr, own_text(Text::NotImported, stderr_utf8()), message_state.program_name, name);
         dos_exit(-1);
     }
     FormatState& st = r->reading;
@@ -117,10 +118,10 @@ static void convert(ImportRun* r, const char* file, bool several, TextOut* out) 
 
 int main(int argc, char** argv) {
     dos_start();
-    run.terminal_utf8 = dos_terminal_utf8();
+    message_state.terminal_utf8 = dos_terminal_utf8();
     const char* path = argc > 0 && argv[0] != nullptr ? argv[0] : "torvak-import";
-    if (!dos_program_name(path, run.program_name, NameMax + 1))
-        std::strcpy(run.program_name, "torvak-import");
+    if (!dos_program_name(path, message_state.program_name, NameMax + 1))
+        std::strcpy(message_state.program_name, "torvak-import");
     ImportRun r{};
     read_arguments(&r, argc, argv);
     if (r.files > 1)

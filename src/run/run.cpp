@@ -6,8 +6,10 @@
 #include "dos/text_stream.h"
 #include "index/index_state.h"
 #include "log/log_reader.h"
+#include "messages/messages.h"
 #include "report/check_list.h"
 #include "report/multiband.h"
+#include "report/report_state.h"
 #include "run/command_line.h"
 #include "run/run_state.h"
 #include "store/ems.h"
@@ -19,9 +21,11 @@ int torvak_main(int argc, char** argv) {
     if (!buffered) std::setvbuf(stderr, stderr_buffer, _IOFBF, sizeof stderr_buffer);
     buffered = true;
     dos_start();
-    run.terminal_utf8 = dos_terminal_utf8();
+    message_state.terminal_utf8 = dos_terminal_utf8();
     parse_command_line(argc, argv);
-    ems_setup();
+    ems_setup(run.options);
+    run.options &= store.options | ~opt::EMSDEBUG;  // off where the store found no expanded memory
+    hand_out_settings();
     read_log();
     if (has_option(opt::MULTIQSO))
         write_multiband_report();
@@ -37,5 +41,8 @@ void torvak_reset() {
     dos_reset();
     store = StoreState{};
     index_state = IndexState{};
+    log_state = LogState{};
+    report_state = ReportState{};
+    message_state = MessageState{};
     run = RunState{};
 }

@@ -8,8 +8,7 @@
 #include <cstring>
 
 #include "dos/ems_driver.h"
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "messages/messages.h"
 #include "store/store_state.h"
 
 /* ==== the manager ==== */
@@ -77,13 +76,14 @@ std::uint32_t ems_move(std::int16_t direction, EmsArea* area, void* buffer, std:
 
 /* ==== set-up and release ==== */
 
-void ems_setup() {
-    store.ems_pages = has_option(opt::NOEMS) ? 0 : 256;
+void ems_setup(std::uint32_t options) {
+    store.options = options;
+    store.ems_pages = store_option(opt::NOEMS) ? 0 : 256;
     if (store.ems_pages != 0) {
         if (ems_detect() != 0) {
             store.ems_pages = 0;
         } else {
-            if (has_option(opt::EMSDEBUG)) std::fprintf(stderr, "free_pages: %d\n", store.ems_free_pages);
+            if (store_option(opt::EMSDEBUG)) std::fprintf(stderr, "free_pages: %d\n", store.ems_free_pages);
             if (store.ems_free_pages < store.ems_pages) store.ems_pages = store.ems_free_pages;
             if (store.ems_pages < 16) store.ems_pages = 0;
         }
@@ -94,14 +94,14 @@ void ems_setup() {
         } else {
             store.ems_write_pos = store.ems_area.offset = 0;
             store.ems_capacity = std::uint32_t(store.ems_area.pages) * EmsPageSize;
-            if (has_option(opt::EMSDEBUG))
+            if (store_option(opt::EMSDEBUG))
                 std::fprintf(stderr, "log_pages: %d (%lu bytes)\n", store.ems_area.pages,
                              static_cast<unsigned long>(store.ems_capacity));
         }
     }
-    if (has_option(opt::EMSDEBUG) && store.ems_pages == 0) {
+    if (store_option(opt::EMSDEBUG) && store.ems_pages == 0) {
         std::fputs("EMS isn't used\n", stderr);
-        run.options &= ~opt::EMSDEBUG;
+        store.options &= ~opt::EMSDEBUG;  // nothing to show or check: the run goes on without it
     }
 }
 
@@ -130,7 +130,7 @@ TextRef ems_store_text(const char* text, std::size_t n) {
     if (ems_move(1, &store.ems_area, const_cast<char*>(text), len) < len) fail_ems_memory();
     store.ems_write_pos = store.ems_area.offset;
     if (store.ems_write_pos > store.ems_capacity) fail_ems_memory();  // ending exactly at the end is fine
-    if (has_option(opt::EMSDEBUG)) verify_record(ref, text, len);
+    if (store_option(opt::EMSDEBUG)) verify_record(ref, text, len);
     return ref;
 }
 

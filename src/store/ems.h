@@ -29,9 +29,10 @@ std::int16_t ems_release(std::uint16_t handle);
 /// `length` when the manager moved it all, else 0.
 std::uint32_t ems_move(std::int16_t direction, EmsArea* area, void* buffer, std::uint32_t length);
 
-/// Decides once, before the log is read, whether texts go to expanded memory; allocates
-/// the area when they do. Writes the EMSDEBUG figures.
-void ems_setup();
+/// Takes the run's options into the store's record and decides once, before the log is
+/// read, whether texts go to expanded memory; allocates the area when they do. Writes the
+/// EMSDEBUG figures, and turns EMSDEBUG off in store.options where none is used.
+void ems_setup(std::uint32_t options);
 /// Gives the area back at the normal end of a run; a failure is ignored.
 void ems_teardown();
 /// Stores a text as a record of the area; ends the run when the area cannot take it.

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "dos/heap.h"
-#include "run/run_state.h"
 #include "store/store_state.h"
 
 // A request that rounds past the block takes the whole block; it was within the block's size.

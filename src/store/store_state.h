@@ -9,10 +9,12 @@
 #include <type_traits>
 
 #include "dos/ems_driver.h"
+#include "messages/options.h"
 #include "store/ems.h"
 #include "store/pool.h"
 
 struct StoreState {
+    std::uint32_t options;  // the run's option flags (NOEMS, EMSDEBUG), as ems_setup took them
     PoolState pool;
     std::uint16_t ems_pages;      // 0: texts in conventional memory
     std::uint32_t ems_write_pos;  // where the next text record goes
@@ -26,3 +28,6 @@ struct StoreState {
 static_assert(std::is_trivial_v<StoreState>);
 
 extern StoreState store;
+
+/// True when every bit of `flags` is set in the store's options.
+inline bool store_option(std::uint32_t flags) { return has_flags(store.options, flags); }

@@ -3,8 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "messages/messages.h"
 #include "store/ems.h"
 #include "store/pool.h"
 #include "store/store_state.h"

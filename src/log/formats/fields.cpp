@@ -2,7 +2,7 @@
 #include "log/formats/fields.h"
 
 #include "index/bands.h"
-#include "run/messages.h"
+#include "messages/messages.h"
 
 bool has_control(const char* s, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)

@@ -10,7 +10,7 @@
 
 #include "dos/file_name.h"
 #include "log/formats/contact.h"
-#include "run/messages.h"
+#include "messages/messages.h"
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 

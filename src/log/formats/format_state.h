@@ -10,7 +10,7 @@
 #include "log/formats/adif.h"
 #include "log/formats/contact.h"
 #include "log/formats/jarl.h"
-#include "run/messages.h"
+#include "messages/messages.h"
 
 /// The longest logging station's callsign kept for --station.
 inline constexpr std::size_t StationMax = 20;

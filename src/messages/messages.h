@@ -7,6 +7,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+
+#include "dos/file_name.h"
+
+/// What the messages need of the run: the program's name, which begins every one, and
+/// whether standard error takes the program's own texts in UTF-8. Set by the command line
+/// as it is read; zero at start.
+struct MessageState {
+    char program_name[NameBuffer];  // the executable's name
+    bool terminal_utf8;             // the locale's character set is UTF-8: so is standard error
+    bool utf8;                      // the option UTF8: the own texts in UTF-8 everywhere
+};
+static_assert(std::is_trivial_v<MessageState>);
+extern MessageState message_state;
 
 /// The program's own texts with something beyond ASCII in them, or that are shown to
 /// the user in either encoding. "%s" in a text is the program's name unless said.
@@ -47,7 +61,7 @@ enum class Text : std::uint8_t {
 /// One of the program's own texts, in UTF-8 or in Shift-JIS.
 const char* own_text(Text id, bool utf8);
 /// Whether the program's own texts go to standard error in UTF-8: the terminal's
-/// locale says so (run.terminal_utf8), or the option UTF8 is given.
+/// locale says so, or the option UTF8 is given.
 bool stderr_utf8();
 /// Writes the full-width capital of a letter slot (1 to 26) to `out`, which holds at
 /// least 3 bytes; returns its length: 2 in Shift-JIS, 3 in UTF-8.
@@ -65,10 +79,11 @@ std::size_t fullwidth_letter(char* out, int slot, bool utf8);
 void warn_duplicate(const char* call);
 /// The same for a callsign of n bytes, measured already.
 void warn_duplicate(const char* call, std::size_t n);
-/// A station worked again on a band it was already worked on; the run goes on.
-void warn_duplicate_band(const char* call, int band);
+/// A station worked again on a band it was already worked on (the band's name, "7"); the
+/// run goes on.
+void warn_duplicate_band(const char* call, const char* band);
 /// The same for a callsign of n bytes, measured already.
-void warn_duplicate_band(const char* call, std::size_t n, int band);
+void warn_duplicate_band(const char* call, std::size_t n, const char* band);
 /// A contact of a Cabrillo, ADIF or JARL log passed over (lead Text::Skipped) or converted
 /// with something mended (Text::Noted), with the line it stands on and why; `file` named
 /// first unless null; on a line of its own when `own_line`. The run goes on.

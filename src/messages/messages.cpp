@@ -2,15 +2,13 @@
 // twice: as their Shift-JIS bytes, written out in hex (a string literal is
 // split wherever a hex escape would otherwise run into a following hex digit),
 // and as UTF-8, written as they read.
-#include "run/messages.h"
+#include "messages/messages.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "dos/text_stream.h"
-#include "index/bands.h"
-#include "run/run_state.h"
 
 struct OwnText {
     const char* sjis;
@@ -155,7 +153,9 @@ const char* own_text(Text id, bool utf8) {
     return utf8 ? t.utf8 : t.sjis;
 }
 
-bool stderr_utf8() { return run.terminal_utf8 || has_option(opt::UTF8); }
+MessageState message_state;
+
+bool stderr_utf8() { return message_state.terminal_utf8 || message_state.utf8; }
 
 // The full-width capitals follow each other in both encodings: Shift-JIS 0x82 0x60 is
 // the letter A, and UTF-8 EF BC A1 (U+FF21).
@@ -176,25 +176,25 @@ static const char* err_text(Text id) { return own_text(id, stderr_utf8()); }
 void fail_file(const char* name) {
     int err = errno;
     dos_stderr_turn();
-    std::fprintf(stderr, "%s: %s: %s\n", run.program_name, name, std::strerror(err));
+    std::fprintf(stderr, "%s: %s: %s\n", message_state.program_name, name, std::strerror(err));
     dos_exit(-1);
 }
 
 void fail_invalid_line(const char* line) {
     dos_stderr_turn();
-    std::fprintf(stderr, err_text(Text::InvalidLine), run.program_name, line);
+    std::fprintf(stderr, err_text(Text::InvalidLine), message_state.program_name, line);
     dos_exit(-1);
 }
 
 void fail_memory() {
     dos_stderr_turn();
-    std::fprintf(stderr, err_text(Text::Memory), run.program_name);
+    std::fprintf(stderr, err_text(Text::Memory), message_state.program_name);
     dos_exit(-1);
 }
 
 void fail_ems_memory() {
     dos_stderr_turn();
-    std::fprintf(stderr, err_text(Text::EmsMemory), run.program_name);
+    std::fprintf(stderr, err_text(Text::EmsMemory), message_state.program_name);
     dos_exit(-1);
 }
 
@@ -208,7 +208,7 @@ static void write_duplicate(bool own_line, const char* call, std::size_t call_le
     const char* said = err_text(Text::Duplicate);
     std::size_t said_len = std::strlen(said);
     if (call_len > PieceMax || (band != nullptr && std::strlen(band) > 8)) {
-        std::fprintf(stderr, "%s%s%s%s%s%s%s\n", start, run.program_name, said, call,
+        std::fprintf(stderr, "%s%s%s%s%s%s%s\n", start, message_state.program_name, said, call,
                      band != nullptr ? " (" : "", band != nullptr ? band : "",
                      band != nullptr ? " MHz)" : "");
         return;
@@ -220,7 +220,7 @@ static void write_duplicate(bool own_line, const char* call, std::size_t call_le
         n += len;
     };
     put(start, std::strlen(start));
-    put(run.program_name, strnlen(run.program_name, NameBuffer - 1));
+    put(message_state.program_name, strnlen(message_state.program_name, NameBuffer - 1));
     put(said, said_len);
     put(call, call_len);
     if (band != nullptr) {
@@ -236,17 +236,17 @@ void warn_duplicate(const char* call) { write_duplicate(true, call, std::strlen(
 
 void warn_duplicate(const char* call, std::size_t n) { write_duplicate(true, call, n, nullptr); }
 
-void warn_duplicate_band(const char* call, int band) {
-    write_duplicate(false, call, std::strlen(call), BandTable[band].name);
+void warn_duplicate_band(const char* call, const char* band) {
+    write_duplicate(false, call, std::strlen(call), band);
 }
 
-void warn_duplicate_band(const char* call, std::size_t n, int band) {
-    write_duplicate(false, call, n, BandTable[band].name);
+void warn_duplicate_band(const char* call, std::size_t n, const char* band) {
+    write_duplicate(false, call, n, band);
 }
 
 void warn_contact(const char* file, std::uint64_t line, Text lead, Text reason, bool own_line) {
     dos_stderr_turn();
-    std::fprintf(stderr, "%s%s: %s%s%llu%s%s\n", own_line ? "\n" : "", run.program_name,
+    std::fprintf(stderr, "%s%s: %s%s%llu%s%s\n", own_line ? "\n" : "", message_state.program_name,
                  file != nullptr ? file : "", file != nullptr ? ": " : "",
                  static_cast<unsigned long long>(line), err_text(lead), err_text(reason));
 }
@@ -254,7 +254,7 @@ void warn_contact(const char* file, std::uint64_t line, Text lead, Text reason, 
 void warn_contact_call(const char* file, std::uint64_t line, Text reason, const char* call, std::size_t n,
                        bool own_line) {
     dos_stderr_turn();
-    std::fprintf(stderr, "%s%s: %s%s%llu%s%s: %.*s\n", own_line ? "\n" : "", run.program_name,
+    std::fprintf(stderr, "%s%s: %s%s%llu%s%s: %.*s\n", own_line ? "\n" : "", message_state.program_name,
                  file != nullptr ? file : "", file != nullptr ? ": " : "",
                  static_cast<unsigned long long>(line), err_text(Text::Skipped), err_text(reason), int(n),
                  call);
@@ -263,11 +263,11 @@ void warn_contact_call(const char* file, std::uint64_t line, Text reason, const 
 void warn_no_contacts(const char* name, bool own_line) {
     dos_stderr_turn();
     if (own_line) std::fputc('\n', stderr);
-    std::fprintf(stderr, err_text(Text::NoContacts), run.program_name, name);
+    std::fprintf(stderr, err_text(Text::NoContacts), message_state.program_name, name);
 }
 
 void report_skipped(std::uint64_t count) {
     dos_stderr_turn();
-    std::fprintf(stderr, "%s: %s%llu\n", run.program_name, err_text(Text::SkipCount),
+    std::fprintf(stderr, "%s: %s%llu\n", message_state.program_name, err_text(Text::SkipCount),
                  static_cast<unsigned long long>(count));
 }

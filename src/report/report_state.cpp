@@ -1,0 +1,3 @@
+#include "report/report_state.h"
+
+ReportState report_state;
