@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "dos/file_name.h"
 #include "dos/text_stream.h"
 #include "messages/messages.h"
+#include "run/long_options.h"
 #include "run/run_state.h"
 #include "run/version.h"
 
@@ -161,29 +163,6 @@ static void take_file_name(const char* arg) {
     }
 }
 
-// N of --call-field: a field number from 1 to 999; 0 when it is none.
-static int call_field_number(const char* s) {
-    int n = 0;
-    for (const char* p = s; *p != '\0'; ++p)
-        if (*p < '0' || *p > '9' || (n = n * 10 + (*p - '0')) > 999) return 0;
-    return n;
-}
-
-int read_call_field(int argc, char** argv, int* i, int* field) {
-    const char* arg = argv[*i];
-    const char* number = nullptr;
-    if (std::strcmp(arg, "--call-field") == 0) {
-        if (++*i == argc) return -1;
-        number = argv[*i];
-    } else if (std::strncmp(arg, "--call-field=", 13) == 0) {
-        number = arg + 13;
-    } else {
-        return 0;
-    }
-    *field = call_field_number(number);
-    return *field == 0 ? -1 : 1;
-}
-
 void parse_command_line(int argc, char** argv) {
     const char* path = argc > 0 && argv[0] != nullptr ? argv[0] : "";
     if (!dos_program_name(path, message_state.program_name, NameMax + 1)) {
@@ -198,11 +177,12 @@ void parse_command_line(int argc, char** argv) {
     run.call_field = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0) print_help(Text::Usage, Text::Help);
-        if (std::strcmp(arg, "--version") == 0) print_version();
-        int field = 0;
-        if (int got = read_call_field(argc, argv, &i, &field); got != 0) {
-            if (got < 0) print_usage();
+        const char* value;
+        if (int id = read_long_option(argc, argv, &i, FamilyOptions, std::size(FamilyOptions), &value);
+            id != NotLongOption) {
+            int field = 0;
+            if (id == MissingValue || !take_family_option(id, value, Text::Usage, Text::Help, &field))
+                print_usage();
             run.call_field = std::int16_t(field);
         } else if (is_option(arg)) {
             if (!apply_option(arg + 1, &mode)) print_usage();

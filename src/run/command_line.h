@@ -15,10 +15,6 @@ bool apply_option(const char* word, Mode* mode);
 /// command line, prints the banner or the usage text, and sets the defaults of Num and Len.
 /// Does not return when the usage text is printed.
 void parse_command_line(int argc, char** argv);
-/// Reads --call-field N or --call-field=N at argv[*i] (N a field number from 1 to 999),
-/// stepping *i past a separate N: 1 when read into *field, 0 when argv[*i] is no such
-/// option, -1 when N is missing or no such number.
-int read_call_field(int argc, char** argv, int* i, int* field);
 /// "<program> (TORVAK ver <version>)" and a blank line on standard error.
 void print_banner();
 /// The banner and the usage text, then exit -1.

@@ -7,6 +7,7 @@
 // --station each line names the station whose log it came from.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "dos/file_name.h"
 #include "dos/text_stream.h"
@@ -14,6 +15,7 @@
 #include "log/formats/formats.h"
 #include "messages/messages.h"
 #include "run/command_line.h"
+#include "run/long_options.h"
 #include "run/run_state.h"
 
 [[noreturn]] static void import_usage() {
@@ -31,20 +33,26 @@ struct ImportRun {
 
 static bool is_file_argument(const char* arg) { return !(arg[0] == '-' && arg[1] != '\0'); }
 
+// The family's long options, and the converter's own.
+static constexpr int OptStation = FamilyOptionCount;
+static constexpr LongOption ImportOptions[] = {FamilyOptions[OptHelp],
+                                               FamilyOptions[OptVersion],
+                                               FamilyOptions[OptCallField],
+                                               {"station", OptStation, false}};
+
 // Reads the options; the logs are the other arguments ("-" alone is standard input,
 // allowed only as the one log).
 static void read_arguments(ImportRun* r, int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0) print_help(Text::ImportUsage, Text::ImportHelp);
-        if (std::strcmp(arg, "--version") == 0) print_version();
-        if (int got = read_call_field(argc, argv, &i, &r->call_field); got != 0) {
-            if (got < 0) import_usage();
-        } else if (std::strcmp(arg, "--station") == 0) {
+        const char* value;
+        int id = read_long_option(argc, argv, &i, ImportOptions, std::size(ImportOptions), &value);
+        if (id == OptStation) {
             r->with_station = true;
-        } else if (!is_file_argument(arg)) {
-            import_usage();
-        } else if (std::strlen(arg) > NameMax) {
+        } else if (id != NotLongOption) {
+            if (id == MissingValue ||
+                !take_family_option(id, value, Text::ImportUsage, Text::ImportHelp, &r->call_field))
+                import_usage();
+        } else if (!is_file_argument(argv[i]) || std::strlen(argv[i]) > NameMax) {
             import_usage();
         } else {
             ++r->files;
@@ -55,11 +63,11 @@ static void read_arguments(ImportRun* r, int argc, char** argv) {
 // The logs, in the order named; the argument after `at`. Options and their values are passed over.
 static int next_file(int argc, char** argv, int at) {
     for (int i = at + 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--call-field") == 0) {
-            ++i;
-        } else if (is_file_argument(argv[i])) {
-            return i;
-        }
+        const char* value;
+        if (read_long_option(argc, argv, &i, ImportOptions, std::size(ImportOptions), &value) !=
+            NotLongOption)
+            continue;
+        if (is_file_argument(argv[i])) return i;
     }
     return argc;
 }

@@ -1,0 +1,53 @@
+// The family's GNU-style options: see long_options.h.
+#include "run/long_options.h"
+
+#include <cstring>
+
+#include "run/command_line.h"
+
+int read_long_option(int argc, char** argv, int* i, const LongOption* table, std::size_t n,
+                     const char** value) {
+    const char* arg = argv[*i];
+    *value = nullptr;
+    if (std::strncmp(arg, "--", 2) != 0) return NotLongOption;
+    for (std::size_t k = 0; k < n; ++k) {
+        const LongOption& o = table[k];
+        std::size_t len = std::strlen(o.name);
+        if (std::strncmp(arg + 2, o.name, len) != 0) continue;
+        const char* rest = arg + 2 + len;
+        if (*rest == '\0') {
+            if (!o.takes_value) return o.id;
+            if (*i + 1 == argc) return MissingValue;
+            *value = argv[++*i];
+            return o.id;
+        }
+        if (o.takes_value && *rest == '=') {
+            *value = rest + 1;
+            return o.id;
+        }
+    }
+    return NotLongOption;
+}
+
+// N of --call-field: a field number from 1 to 999; 0 when it is none.
+static int call_field_number(const char* s) {
+    int n = 0;
+    for (const char* p = s; *p != '\0'; ++p)
+        if (*p < '0' || *p > '9' || (n = n * 10 + (*p - '0')) > 999) return 0;
+    return n;
+}
+
+bool take_family_option(int id, const char* value, Text usage, Text help, int* call_field) {
+    switch (FamilyOption(id)) {
+        case OptHelp:
+            print_help(usage, help);
+        case OptVersion:
+            print_version();
+        case OptCallField:
+            *call_field = call_field_number(value);
+            return *call_field != 0;
+        case FamilyOptionCount:
+            break;
+    }
+    return false;
+}

@@ -1,0 +1,34 @@
+// The GNU-style options of the programs of the family (torvak and its modes,
+// torvak-import, and those after them): one table a program, one reading.
+#pragma once
+
+#include <cstddef>
+
+#include "messages/messages.h"
+
+/// A long option: "--NAME", or "--NAME VALUE" and "--NAME=VALUE" where it takes a value.
+struct LongOption {
+    const char* name;  // without its "--"
+    int id;
+    bool takes_value;
+};
+
+/// The options that every program of the family reads; a program's own ids follow.
+enum FamilyOption : int { OptHelp, OptVersion, OptCallField, FamilyOptionCount };
+inline constexpr LongOption FamilyOptions[] = {
+    {"help", OptHelp, false}, {"version", OptVersion, false}, {"call-field", OptCallField, true}};
+
+/// What read_long_option says of an argument that is none of the table's.
+inline constexpr int NotLongOption = -1;
+/// ... and of one whose value is missing (the last argument).
+inline constexpr int MissingValue = -2;
+
+/// Reads argv[*i] as an option of `table` (n of them): its id, with *value its value where
+/// it takes one (*i stepped past a separate VALUE), or NotLongOption or MissingValue.
+int read_long_option(int argc, char** argv, int* i, const LongOption* table, std::size_t n,
+                     const char** value);
+
+/// Acts on an option of the family: --help prints `usage` and `help` on standard output
+/// and --version the program's version, each then exiting 0; --call-field N sets
+/// *call_field. False when N is no field number (1 to 999).
+bool take_family_option(int id, const char* value, Text usage, Text help, int* call_field);
