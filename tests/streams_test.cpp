@@ -133,11 +133,14 @@ TEST(ShrinkingLog, EndsWithTheReadErrorMessage) {
         repeating_log(20000),
         "<CALL:6>QA1ABC<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40m<COMMENT:1000000>" +
             std::string(1000000, 'x') + "<EOR>\n",  // cut inside the data of an ADIF field
-        [] {                                        // cut where a short value is looked at whole
-            std::string log;
-            for (int i = 0; i < 4000; ++i)
-                log += "<CALL:6>QA1ABC<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40m<COMMENT:200>" +
-                       std::string(200, 'x') + "<EOR>\n";
+        [] {  // cut just where a short value is looked at whole: its tag is read, its value not
+            const std::string record =
+                "<CALL:6>QA1ABC<QSO_DATE:8>20261220<TIME_ON:4>2102<BAND:3>40m<COMMENT:200>" +
+                std::string(200, 'x') + "<EOR>\n";
+            // The first read takes the buffer's 2^18 + 255 bytes; the COMMENT tag stands 150
+            // bytes before its end, 59 bytes into its record.
+            std::string log = "<EOH>\n" + std::string((1 << 18) + 255 - 150 - 59 - 6, 'x');
+            for (int i = 0; i < 400; ++i) log += record;
             return log;
         }(),
     };
