@@ -279,12 +279,13 @@ TEST(JarlSheets, TheTextBeforeALogIsNamedOnce) {
     }
 }
 
-// Lines of a sheet that are no contact are named with their line, never taken for a
-// heading that names no column, nor dropped.
+// Lines of a sheet that are no contact (a logger's banner, a line that begins with no
+// date, a QSO: line short of fields) are named with their line, never taken for a heading
+// that names no column, nor dropped.
 TEST(JarlSheets, ALineThatIsNoContactIsNamed) {
     std::string log =
         "<LOGSHEET TYPE=X>\nzLog for Windows 2.8\n2025-04-27 09:01 7 CW JA1AAA 599 10M 599 13\n"
-        "JA2BBB 2025-04-27 09:02 14 CW 599 10M 599 21P\n" +
+        "JA2BBB 2025-04-27 09:02 14 CW 599 10M 599 21P\nQSO: 7020 CW 2025-04-27 0903 JA1ZLO\n" +
         SheetEnd;
     std::string dir = make_work_dir();
     write_file(dir + "/log.txt", log);
@@ -292,8 +293,9 @@ TEST(JarlSheets, ALineThatIsNoContactIsNamed) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "torvak (TORVAK ver 1.1)\n\nReading LOG.TXT\n\ntorvak: 2" +
                          sjis("行目を飛ばします: 項目が足りません") + "\n\ntorvak: 4" +
-                         sjis("行目を飛ばします: 日付が不当です") + "\n\ntorvak: " + sjis("飛ばした交信: ") +
-                         "2\nWriting LOG.40D ...   7 MHz:   1\n");
+                         sjis("行目を飛ばします: 日付が不当です") + "\n\ntorvak: 5" +
+                         sjis("行目を飛ばします: 項目が足りません") +
+                         "\n\ntorvak: " + sjis("飛ばした交信: ") + "3\nWriting LOG.40D ...   7 MHz:   1\n");
 }
 
 }  // namespace
