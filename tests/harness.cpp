@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "index/bands.h"
+#include "report/reports.h"
 
 // Every folder made here goes when the test program ends: the large logs would fill a disk.
 static std::vector<std::string> made_dirs;
@@ -133,8 +134,13 @@ std::string run_record(const std::string& dir, const RunResult& r) {
 
 std::vector<std::string> report_extensions() {
     std::vector<std::string> all;
-    for (const BandInfo& b : BandTable) all.push_back(b.extension);
-    all.push_back(".XBL");
+    for (const ReportKind& k : report_kinds()) {
+        if (k.extension != nullptr) {
+            all.push_back(k.extension);
+            continue;
+        }
+        for (const BandInfo& b : BandTable) all.push_back(b.extension);
+    }
     return all;
 }
 

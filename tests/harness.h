@@ -55,7 +55,8 @@ std::string run_record(const std::string& dir, const RunResult& r);
 /// so that a test sees that no report's new file was left behind.
 std::set<std::string> names_in(const std::string& dir);
 
-/// The extensions of every report file: each band's, then the multi-band list's.
+/// The extensions of every report file, as the program's table of report kinds has them:
+/// a kind's own, or each band's.
 std::vector<std::string> report_extensions();
 
 /// Runs `body` in a child process with standard error captured; for fatal exits.

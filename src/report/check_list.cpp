@@ -211,7 +211,7 @@ static std::uint64_t band_stations(int band) {
 }
 
 // Every band in one page, after a table of contents of them.
-static void write_check_list_page(Sheet* sheet) {
+static void write_bands_page(Sheet* sheet) {
     page_create(sheet, nullptr);
     page_head(sheet, "Band", page_counts_repeats());
     bool any = false;
@@ -231,12 +231,13 @@ static void write_check_list_page(Sheet* sheet) {
     page_close(sheet);
 }
 
+void write_check_lists_page() {
+    Sheet sheet{};
+    write_bands_page(&sheet);
+}
+
 void write_check_lists() {
     Sheet sheet{};
-    if (report_option(opt::HTML)) {
-        write_check_list_page(&sheet);
-        return;
-    }
     for (int band = 0; band < BandCount; ++band)
         if (index_state.roots[band][0] != nullptr) write_band(&sheet, band);
     if (report_state.base_name[0] == '\0' && sheet.out != nullptr) flush_report(sheet.out);

@@ -6,3 +6,5 @@
 /// Writes a sheet for every band that holds entries, to the band's file (named after the
 /// log) or to standard output, with a summary line a band on standard error.
 void write_check_lists();
+/// The same as one page (HTML) of every band: LOG.HTM or standard output.
+void write_check_lists_page();

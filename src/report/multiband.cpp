@@ -177,22 +177,27 @@ static void write_multiband_page(Sheet* page, MultiBandLists* lists) {
     page_close(&sheet);
 }
 
+// The stations' bands, gathered from band 0's tree; on the page with their contacts located.
+static void gather(MultiBandLists* lists, bool page) {
+    lists->located = page;
+    if (index_state.roots[0][0] != nullptr) collect_multiband(lists);
+    if (lists->bands > 1) append_multiband(lists, lists->bands, lists->call, lists->seen);
+}
+
 void write_multiband_report() {
     Sheet sheet{};
-    bool page = report_option(opt::HTML);
-    if (page)
-        page_create(&sheet, "\n");
-    else
-        open_report(&sheet, ".XBL", "\n");
+    open_report(&sheet, MultiBandExtension, "\n");
     MultiBandLists lists{};
-    lists.located = page;
-    if (index_state.roots[0][0] != nullptr) collect_multiband(&lists);
-    if (lists.bands > 1) append_multiband(&lists, lists.bands, lists.call, lists.seen);
-    if (page) {
-        write_multiband_page(&sheet, &lists);
-        return;
-    }
+    gather(&lists, false);
     for (int count = BandCount - 1; count >= 2; --count)
         if (lists.head[count] != nullptr) write_list(&sheet, &lists, count);
     close_report(sheet.out);
+}
+
+void write_multiband_report_page() {
+    Sheet sheet{};
+    page_create(&sheet, "\n");
+    MultiBandLists lists{};
+    gather(&lists, true);
+    write_multiband_page(&sheet, &lists);
 }

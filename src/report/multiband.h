@@ -48,9 +48,14 @@ struct MultiBandLists {
     PoolChain<LocatedStation> stations[BandCount];  // the lists by number of bands, in place of head
 };
 
+/// The multi-band list's file: the log's name and this.
+inline constexpr const char* MultiBandExtension = ".XBL";
+
 /// Gathers the bands of each station from band 0's one tree and writes the lists to the
 /// report file (named after the log, ".XBL") or to standard output.
 void write_multiband_report();
+/// The same as a page (HTML): LOG.HTM or standard output, each repeat located.
+void write_multiband_report_page();
 /// Feeds every entry of band 0, in order, to the gathering of bands.
 void collect_multiband(MultiBandLists* lists);
 /// Puts a station at the end of the list of stations worked on `count` bands (`seen`, its

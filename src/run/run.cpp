@@ -7,8 +7,7 @@
 #include "index/index_state.h"
 #include "log/log_reader.h"
 #include "messages/messages.h"
-#include "report/check_list.h"
-#include "report/multiband.h"
+#include "report/reports.h"
 #include "report/report_state.h"
 #include "run/command_line.h"
 #include "run/run_state.h"
@@ -27,10 +26,7 @@ int torvak_main(int argc, char** argv) {
     run.options &= store.options | ~opt::EMSDEBUG;  // off where the store found no expanded memory
     hand_out_settings();
     read_log();
-    if (has_option(opt::MULTIQSO))
-        write_multiband_report();
-    else
-        write_check_lists();
+    write_reports();
     ems_teardown();
     std::fflush(stderr);
     return 0;
