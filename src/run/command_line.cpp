@@ -16,12 +16,6 @@
 #include "run/run_state.h"
 #include "run/version.h"
 
-struct OptionWord {
-    const char* word;
-    std::uint32_t flag;
-    std::int8_t mode;  // -1: a flag only
-};
-
 static constexpr OptionWord OptionTable[] = {
     // ORDER: searched in this order
     {"TORVAK", 0, ModeTorvak},       {"MESKAR", 0, ModeMeskar},         {"VEB", 0, ModeVeb},
@@ -33,6 +27,8 @@ static constexpr OptionWord OptionTable[] = {
     {"OLDINDEX", opt::OLDINDEX, -1}, {"MULTIQSO", opt::MULTIQSO, -1},   {"NOEMS", opt::NOEMS, -1},
     {"EMSDEBUG", opt::EMSDEBUG, -1}, {"UTF8", opt::UTF8, -1},           {"HTML", opt::HTML, -1},
 };
+
+std::span<const OptionWord> option_table() { return OptionTable; }
 
 static constexpr std::uint32_t ModePreset[] = {
     // ORDER: Mode

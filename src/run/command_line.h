@@ -2,10 +2,20 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "messages/messages.h"
 
 enum Mode : std::int8_t { ModeTorvak = 0, ModeMeskar = 1, ModeVeb = 2, ModeFenro = 3 };
+
+/// An option word: the word (after "-" or "/"), its flag, and the mode it chooses.
+struct OptionWord {
+    const char* word;
+    std::uint32_t flag;
+    std::int8_t mode;  // -1: a flag only
+};
+/// Every option word, in the order they are searched (and listed).
+std::span<const OptionWord> option_table();
 
 /// The mode that an executable's name selects: MESKAR, VEB or FENRO ignoring case, else TORVAK.
 Mode mode_from_name(const char* name);

@@ -33,13 +33,6 @@ struct ImportRun {
 
 static bool is_file_argument(const char* arg) { return !(arg[0] == '-' && arg[1] != '\0'); }
 
-// The family's long options, and the converter's own.
-static constexpr int OptStation = FamilyOptionCount;
-static constexpr LongOption ImportOptions[] = {FamilyOptions[OptHelp],
-                                               FamilyOptions[OptVersion],
-                                               FamilyOptions[OptCallField],
-                                               {"station", OptStation, false}};
-
 // Reads the options; the logs are the other arguments ("-" alone is standard input,
 // allowed only as the one log).
 static void read_arguments(ImportRun* r, int argc, char** argv) {

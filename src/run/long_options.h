@@ -18,6 +18,13 @@ enum FamilyOption : int { OptHelp, OptVersion, OptCallField, FamilyOptionCount }
 inline constexpr LongOption FamilyOptions[] = {
     {"help", OptHelp, false}, {"version", OptVersion, false}, {"call-field", OptCallField, true}};
 
+/// torvak-import's: the family's, and its own --station.
+enum ImportOption : int { OptStation = FamilyOptionCount };
+inline constexpr LongOption ImportOptions[] = {FamilyOptions[OptHelp],
+                                               FamilyOptions[OptVersion],
+                                               FamilyOptions[OptCallField],
+                                               {"station", OptStation, false}};
+
 /// What read_long_option says of an argument that is none of the table's.
 inline constexpr int NotLongOption = -1;
 /// ... and of one whose value is missing (the last argument).
