@@ -1,7 +1,8 @@
-// The program's own lists against every text and document that lists them
-// again: the option words in the usage text, --help, the completion, the
-// README's table and the manual page; the long options of each program; the
-// report kinds' files. A row added to a table and missing from one of them
+// The program's own lists against every document that lists them again (the
+// usage text and --help are made from the option table itself): the option
+// words in the completion, the README's table and the manual page; the long
+// options of each program in its --help, manual page and completion; the report
+// kinds' files. A row added to a table and missing from one of them
 // fails here, naming both, rather than surprising a user.
 #include <gtest/gtest.h>
 
@@ -46,7 +47,6 @@ std::string in_manual(const std::string& word) {
 }
 
 TEST(Documents, ListEveryOptionWordOfTheTable) {
-    const std::string usage = own_text(Text::Usage, true), help = own_text(Text::Help, true);
     const std::string completion = source_file("completion/torvak.bash");
     const std::string readme = source_file("README.md"), manual = source_file("doc/torvak.1");
     std::set<std::string> table;
@@ -54,10 +54,6 @@ TEST(Documents, ListEveryOptionWordOfTheTable) {
         std::string w = o.word;
         SCOPED_TRACE("-" + w);
         table.insert(w);
-        // The usage text is the original program's: it never listed NOBAND and EMSDEBUG.
-        bool unlisted = w == "NOBAND" || w == "EMSDEBUG";
-        EXPECT_EQ(std::regex_search(usage, std::regex(" -" + w + "[,\n]")), !unlisted) << "the usage text";
-        EXPECT_NE(help.find("\n  -" + w + " "), std::string::npos) << "--help lacks it";
         EXPECT_NE(readme.find("`-" + w + "`"), std::string::npos) << "the README's table of options lacks it";
         EXPECT_NE(manual.find(in_manual("-" + w)), std::string::npos) << "doc/torvak.1 lacks it";
     }

@@ -15,35 +15,9 @@ struct OwnText {
     const char* utf8;
 };
 
-// The English summary of --help, the same in both encodings.
+// The end of --help's English summary, after the lists of the modes and options that
+// the command line makes from its table; the same in both encodings.
 static const char HelpText[] =
-    "\n"
-    "Modes (the default is the name the program is called by):\n"
-    "  -TORVAK     check lists of the stations worked, one file per band\n"
-    "  -MESKAR     dupe sheets, one file per band\n"
-    "  -VEB        the whole log sorted by callsign\n"
-    "  -FENRO      the stations worked on two or more bands\n"
-    "Options:\n"
-    "  -STDOUT     with no log named, read standard input and write standard output\n"
-    "  -NOLAST     no grouping by the last letter of the callsign\n"
-    "  -NOBAND     all bands in one list (ALL)\n"
-    "  -CALLORDER  order by callsign instead of by time\n"
-    "  -CALLRIGHT  compare callsigns from their right-hand end\n"
-    "  -MODES      accepted; changes nothing\n"
-    "  -PORTABLE   print the \"/\" part of a callsign; cells of 10 characters\n"
-    "  -BODYLINE   print whole log lines, one a line, without headings\n"
-    "  -REMARK     with -BODYLINE and -NOBAND: keep the remark lines (m, ;)\n"
-    "  -ZEROPOINT  keep contacts worth 0 points\n"
-    "  -NOASCII    order by call area and prefix, then suffix\n"
-    "  -JAJHJR     accepted; changes nothing\n"
-    "  -NOWARN     no warnings of callsigns worked twice\n"
-    "  -OLDHEADER  dupe-sheet heading and footing\n"
-    "  -OLDINDEX   letter index as a full-width letter\n"
-    "  -MULTIQSO   the multi-band report instead of check lists\n"
-    "  -NOEMS      never use expanded memory\n"
-    "  -EMSDEBUG   expanded-memory figures and checks\n"
-    "  -UTF8       the program's own texts in UTF-8, reports included\n"
-    "  -HTML       every report of the mode as one page, LOG.HTM (UTF-8)\n"
     "Num is the number of stations a row, Len the characters a station.\n"
     "A log is read in fixed columns, or as Cabrillo (START-OF-LOG:), ADIF or a JARL\n"
     "electronic log (<SUMMARYSHEET>, <LOGSHEET>); torvak-import converts them to\n"
@@ -83,21 +57,12 @@ static constexpr OwnText OwnTexts[] = {
     {"\x8eg\x82\xa2\x95\xfb: %s filename [Num [Len]]\n"
      " Num: \x82P\x8ds\x82\xc9\x8f\x91\x82\xad\x8b\xc7\x90\x94 (TORVAK,MESKAR,FENRO)\n"
      " Len: \x82P\x8b\xc7\x82\xa0\x82\xbd\x82\xe8\x82\xcc\x92\xb7\x82\xb3 (TORVAK,MESKAR,FENRO)\n"
-     "\x8a\xee\x96{\x83I\x83v\x83V\x83\x87\x83\x93:\n"
-     " -TORVAK, -MESKAR, -VEB, -FENRO\n"
-     "\x82\xbb\x82\xcc\x91\xbc\x82\xcc\x83I\x83v\x83V\x83\x87\x83\x93:\n"
-     " -STDOUT, -NOLAST, -CALLORDER, -CALLRIGHT, -MODES, -PORTABLE,\n"
-     " -BODYLINE, -REMARK, -ZEROPOINT, -NOASCII, -JAJHJR, -NOWARN,\n"
-     " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS, -UTF8, -HTML\n",
+     "\x8a\xee\x96{\x83I\x83v\x83V\x83\x87\x83\x93:\n",
      "使い方: %s filename [Num [Len]]\n"
      " Num: １行に書く局数 (TORVAK,MESKAR,FENRO)\n"
      " Len: １局あたりの長さ (TORVAK,MESKAR,FENRO)\n"
-     "基本オプション:\n"
-     " -TORVAK, -MESKAR, -VEB, -FENRO\n"
-     "その他のオプション:\n"
-     " -STDOUT, -NOLAST, -CALLORDER, -CALLRIGHT, -MODES, -PORTABLE,\n"
-     " -BODYLINE, -REMARK, -ZEROPOINT, -NOASCII, -JAJHJR, -NOWARN,\n"
-     " -OLDHEADER, -OLDINDEX, -MULTIQSO, -NOEMS, -UTF8, -HTML\n"},
+     "基本オプション:\n"},
+    {"\x82\xbb\x82\xcc\x91\xbc\x82\xcc\x83I\x83v\x83V\x83\x87\x83\x93:\n", "その他のオプション:\n"},
     {HelpText, HelpText},
     {"\x8eg\x82\xa2\x95\xfb: %s [--call-field N] [--station] [FILE...]\n",
      "使い方: %s [--call-field N] [--station] [FILE...]\n"},

@@ -30,8 +30,9 @@ enum class Text : std::uint8_t {
     Memory,           //
     EmsMemory,        //
     Duplicate,        // between the program's name and the callsign
-    Usage,            // the usage text of the four modes
-    Help,             // the English summary that --help adds to the usage text
+    Usage,            // the usage text of the four modes, up to the list of the modes
+    UsageOthers,      // its heading of the other options' list
+    Help,             // the end of the English summary that --help adds to the usage text
     ImportUsage,      // the usage text of the converter
     ImportHelp,       // its English summary
     NotImported,      // a log given to the converter that is none of Cabrillo, ADIF and JARL

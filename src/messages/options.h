@@ -28,6 +28,5 @@ inline constexpr std::uint32_t UTF8 = 0x01000000;       // the program's own tex
 inline constexpr std::uint32_t HTML = 0x02000000;       // every report of the mode as one page
 }  // namespace opt
 
-
 /// True when every bit of `flags` is set in `options`.
 constexpr bool has_flags(std::uint32_t options, std::uint32_t flags) { return (options & flags) == flags; }

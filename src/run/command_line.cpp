@@ -17,15 +17,31 @@
 #include "run/version.h"
 
 static constexpr OptionWord OptionTable[] = {
-    // ORDER: searched in this order
-    {"TORVAK", 0, ModeTorvak},       {"MESKAR", 0, ModeMeskar},         {"VEB", 0, ModeVeb},
-    {"FENRO", 0, ModeFenro},         {"STDOUT", opt::STDOUT, -1},       {"NOLAST", opt::NOLAST, -1},
-    {"NOBAND", opt::NOBAND, -1},     {"CALLORDER", opt::CALLORDER, -1}, {"CALLRIGHT", opt::CALLRIGHT, -1},
-    {"MODES", opt::MODES, -1},       {"PORTABLE", opt::PORTABLE, -1},   {"BODYLINE", opt::BODYLINE, -1},
-    {"REMARK", opt::REMARK, -1},     {"ZEROPOINT", opt::ZEROPOINT, -1}, {"NOASCII", opt::NOASCII, -1},
-    {"JAJHJR", opt::JAJHJR, -1},     {"NOWARN", opt::NOWARN, -1},       {"OLDHEADER", opt::OLDHEADER, -1},
-    {"OLDINDEX", opt::OLDINDEX, -1}, {"MULTIQSO", opt::MULTIQSO, -1},   {"NOEMS", opt::NOEMS, -1},
-    {"EMSDEBUG", opt::EMSDEBUG, -1}, {"UTF8", opt::UTF8, -1},           {"HTML", opt::HTML, -1},
+    // ORDER: searched in this order, and listed so
+    {"TORVAK", 0, ModeTorvak, true, "check lists of the stations worked, one file per band"},
+    {"MESKAR", 0, ModeMeskar, true, "dupe sheets, one file per band"},
+    {"VEB", 0, ModeVeb, true, "the whole log sorted by callsign"},
+    {"FENRO", 0, ModeFenro, true, "the stations worked on two or more bands"},
+    {"STDOUT", opt::STDOUT, -1, true, "with no log named, read standard input and write standard output"},
+    {"NOLAST", opt::NOLAST, -1, true, "no grouping by the last letter of the callsign"},
+    {"NOBAND", opt::NOBAND, -1, false, "all bands in one list (ALL)"},
+    {"CALLORDER", opt::CALLORDER, -1, true, "order by callsign instead of by time"},
+    {"CALLRIGHT", opt::CALLRIGHT, -1, true, "compare callsigns from their right-hand end"},
+    {"MODES", opt::MODES, -1, true, "accepted; changes nothing"},
+    {"PORTABLE", opt::PORTABLE, -1, true, "print the \"/\" part of a callsign; cells of 10 characters"},
+    {"BODYLINE", opt::BODYLINE, -1, true, "print whole log lines, one a line, without headings"},
+    {"REMARK", opt::REMARK, -1, true, "with -BODYLINE and -NOBAND: keep the remark lines (m, ;)"},
+    {"ZEROPOINT", opt::ZEROPOINT, -1, true, "keep contacts worth 0 points"},
+    {"NOASCII", opt::NOASCII, -1, true, "order by call area and prefix, then suffix"},
+    {"JAJHJR", opt::JAJHJR, -1, true, "accepted; changes nothing"},
+    {"NOWARN", opt::NOWARN, -1, true, "no warnings of callsigns worked twice"},
+    {"OLDHEADER", opt::OLDHEADER, -1, true, "dupe-sheet heading and footing"},
+    {"OLDINDEX", opt::OLDINDEX, -1, true, "letter index as a full-width letter"},
+    {"MULTIQSO", opt::MULTIQSO, -1, true, "the multi-band report instead of check lists"},
+    {"NOEMS", opt::NOEMS, -1, true, "never use expanded memory"},
+    {"EMSDEBUG", opt::EMSDEBUG, -1, false, "expanded-memory figures and checks"},
+    {"UTF8", opt::UTF8, -1, true, "the program's own texts in UTF-8, reports included"},
+    {"HTML", opt::HTML, -1, true, "every report of the mode as one page, LOG.HTM (UTF-8)"},
 };
 
 std::span<const OptionWord> option_table() { return OptionTable; }
@@ -46,9 +62,29 @@ void print_banner() {
     std::fprintf(stderr, "%s (TORVAK ver %s)\n\n", message_state.program_name, TorvakVersion);
 }
 
+// The usage text: its head, the modes, then the other options the usage lists, six a
+// line, each "-WORD" after a blank and parted by commas, as the original program wrote it.
+static void put_usage(std::FILE* to, bool utf8) {
+    std::fprintf(to, own_text(Text::Usage, utf8), message_state.program_name);
+    const char* apart = " -";
+    for (const OptionWord& o : OptionTable)
+        if (o.mode >= 0) {
+            std::fprintf(to, "%s%s", apart, o.word);
+            apart = ", -";
+        }
+    std::fprintf(to, "\n%s", own_text(Text::UsageOthers, utf8));
+    int listed = 0;
+    for (const OptionWord& o : OptionTable)
+        if (o.mode < 0 && o.in_usage) {
+            std::fprintf(to, "%s%s", listed == 0 ? " -" : listed % 6 == 0 ? ",\n -" : ", -", o.word);
+            ++listed;
+        }
+    std::fputc('\n', to);
+}
+
 void print_usage() {
     print_banner();
-    std::fprintf(stderr, own_text(Text::Usage, stderr_utf8()), message_state.program_name);
+    put_usage(stderr, stderr_utf8());
     dos_exit(-1);
 }
 
@@ -64,6 +100,20 @@ void print_help(Text usage, Text help) {
     bool utf8 = stderr_utf8();
     std::printf(own_text(usage, utf8), message_state.program_name);
     std::fputs(own_text(help, utf8), stdout);
+    finish_stdout();
+    dos_exit(0);
+}
+
+void print_mode_help() {
+    bool utf8 = stderr_utf8();  // read by a person at a terminal, like standard error
+    put_usage(stdout, utf8);
+    std::fputs("\nModes (the default is the name the program is called by):\n", stdout);
+    for (const OptionWord& o : OptionTable)
+        if (o.mode >= 0) std::printf("  -%-10s %s\n", o.word, o.help);
+    std::fputs("Options:\n", stdout);
+    for (const OptionWord& o : OptionTable)
+        if (o.mode < 0) std::printf("  -%-10s %s\n", o.word, o.help);
+    std::fputs(own_text(Text::Help, utf8), stdout);
     finish_stdout();
     dos_exit(0);
 }
@@ -177,8 +227,7 @@ void parse_command_line(int argc, char** argv) {
         if (int id = read_long_option(argc, argv, &i, FamilyOptions, std::size(FamilyOptions), &value);
             id != NotLongOption) {
             int field = 0;
-            if (id == MissingValue || !take_family_option(id, value, Text::Usage, Text::Help, &field))
-                print_usage();
+            if (id == MissingValue || !take_family_option(id, value, print_mode_help, &field)) print_usage();
             run.call_field = std::int16_t(field);
         } else if (is_option(arg)) {
             if (!apply_option(arg + 1, &mode)) print_usage();

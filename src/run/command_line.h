@@ -8,11 +8,14 @@
 
 enum Mode : std::int8_t { ModeTorvak = 0, ModeMeskar = 1, ModeVeb = 2, ModeFenro = 3 };
 
-/// An option word: the word (after "-" or "/"), its flag, and the mode it chooses.
+/// An option word: the word (after "-" or "/"), its flag, the mode it chooses, and what
+/// --help says of it. The usage text and --help list the words from this table.
 struct OptionWord {
     const char* word;
     std::uint32_t flag;
     std::int8_t mode;  // -1: a flag only
+    bool in_usage;     // the usage text lists it (the original's never listed NOBAND, EMSDEBUG)
+    const char* help;  // its line of --help
 };
 /// Every option word, in the order they are searched (and listed).
 std::span<const OptionWord> option_table();
@@ -31,5 +34,8 @@ void print_banner();
 [[noreturn]] void print_usage();
 /// --help: a usage text and its English summary on standard output, then exit 0.
 [[noreturn]] void print_help(Text usage, Text help);
+/// --help of the four modes: their usage text, the modes and options of the table, and
+/// the summary's end, on standard output; then exit 0.
+[[noreturn]] void print_mode_help();
 /// --version: "<program> (TORVAK) <version>" on standard output, then exit 0.
 [[noreturn]] void print_version();

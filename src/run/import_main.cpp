@@ -23,6 +23,8 @@
     dos_exit(-1);
 }
 
+[[noreturn]] static void import_help() { print_help(Text::ImportUsage, Text::ImportHelp); }
+
 struct ImportRun {
     int call_field;
     bool with_station;
@@ -42,8 +44,7 @@ static void read_arguments(ImportRun* r, int argc, char** argv) {
         if (id == OptStation) {
             r->with_station = true;
         } else if (id != NotLongOption) {
-            if (id == MissingValue ||
-                !take_family_option(id, value, Text::ImportUsage, Text::ImportHelp, &r->call_field))
+            if (id == MissingValue || !take_family_option(id, value, import_help, &r->call_field))
                 import_usage();
         } else if (!is_file_argument(argv[i]) || std::strlen(argv[i]) > NameMax) {
             import_usage();

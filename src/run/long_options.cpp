@@ -37,10 +37,11 @@ static int call_field_number(const char* s) {
     return n;
 }
 
-bool take_family_option(int id, const char* value, Text usage, Text help, int* call_field) {
+bool take_family_option(int id, const char* value, void (*help)(), int* call_field) {
     switch (FamilyOption(id)) {
         case OptHelp:
-            print_help(usage, help);
+            help();
+            return true;
         case OptVersion:
             print_version();
         case OptCallField:

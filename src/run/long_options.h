@@ -35,7 +35,7 @@ inline constexpr int MissingValue = -2;
 int read_long_option(int argc, char** argv, int* i, const LongOption* table, std::size_t n,
                      const char** value);
 
-/// Acts on an option of the family: --help prints `usage` and `help` on standard output
-/// and --version the program's version, each then exiting 0; --call-field N sets
+/// Acts on an option of the family: --help calls `help` (the program's, which prints it
+/// and exits 0), --version prints the program's version and exits 0; --call-field N sets
 /// *call_field. False when N is no field number (1 to 999).
-bool take_family_option(int id, const char* value, Text usage, Text help, int* call_field);
+bool take_family_option(int id, const char* value, void (*help)(), int* call_field);
