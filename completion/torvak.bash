@@ -1,21 +1,25 @@
 # bash completion for torvak, meskar, veb, fenro and torvak-import: the option
-# words (in either case, after "-" or "/") and log files.
+# words (in either case, after "-" or "/"), the long options, and log files.
+# The words are the program's own, read from its --help (as bash-completion's
+# _parse_help does), so that they are those of the program installed: its
+# option table lists them there, each on a line "  -WORD  what it does", and
+# each long option on a line "  --NAME ...".
+_torvak_help() {
+    LC_ALL=C "$1" --help 2>/dev/null
+}
 _torvak() {
-    local cur=${COMP_WORDS[COMP_CWORD]}
-    local words="TORVAK MESKAR VEB FENRO STDOUT NOLAST NOBAND CALLORDER CALLRIGHT MODES PORTABLE
-        BODYLINE REMARK ZEROPOINT NOASCII JAJHJR NOWARN OLDHEADER OLDINDEX MULTIQSO NOEMS EMSDEBUG UTF8 HTML"
-    if [[ ${COMP_WORDS[0]##*/} == torvak-import ]]; then
-        if [[ $cur == -* ]]; then
-            COMPREPLY=($(compgen -W "--call-field --station --help --version" -- "$cur"))
-        else
-            COMPREPLY=($(compgen -f -- "$cur"))
-        fi
+    local cur=${COMP_WORDS[COMP_CWORD]} program=${COMP_WORDS[0]}
+    if [[ $cur == --* || ( ${program##*/} == torvak-import && $cur == -* ) ]]; then
+        COMPREPLY=($(compgen -W "$(_torvak_help "$program" | sed -n 's/^  \(--[a-z][a-z-]*\).*/\1/p')" -- "$cur"))
         return
     fi
+    if [[ ${program##*/} == torvak-import ]]; then
+        COMPREPLY=($(compgen -f -- "$cur"))
+        return
+    fi
+    local words
+    words=$(_torvak_help "$program" | sed -n 's/^  -\([A-Z0-9][A-Z0-9]*\) .*/\1/p')
     case $cur in
-        --*)
-            COMPREPLY=($(compgen -W "--call-field --help --version" -- "$cur"))
-            ;;
         -* | /[A-Za-z]*)
             # The words match in any case and keep the case typed so far.
             local lead=${cur:0:1} typed=${cur:1} upper w

@@ -1,11 +1,12 @@
 // The program's own lists against every document that lists them again (the
-// usage text and --help are made from the option table itself): the option
-// words in the completion, the README's table and the manual page; the long
-// options of each program in its --help, manual page and completion; the report
-// kinds' files. A row added to a table and missing from one of them
-// fails here, naming both, rather than surprising a user.
+// usage text and --help are made from the option table itself, and the
+// completion reads --help): the option words in the README's table and the
+// manual page, and as the completion offers them; the long options of each
+// program in its --help, manual page and completion; the report kinds' files. A row added to a table and
+// missing from one of them fails here, naming both, rather than surprising a user.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <set>
 #include <span>
@@ -31,12 +32,20 @@ std::set<std::string> words_in(const std::string& text) {
     return words;
 }
 
-// What stands between `lead` and the next double quote: one list of the completion.
-std::string quoted_after(const std::string& text, const std::string& lead) {
-    std::size_t at = text.find(lead);
-    if (at == std::string::npos) return "";
-    at += lead.size();
-    return text.substr(at, text.find('"', at) - at);
+// What the completion offers for `word` after `program`, run by bash with the built
+// programs first on PATH.
+std::string completed(const std::string& program, const std::string& word) {
+    std::string dir = make_work_dir();
+    write_file(dir + "/complete.sh", "PATH=\"" + dir + "/bin:$PATH\"\nsource \"" +
+                                         std::string(TORVAK_SOURCE_DIR) +
+                                         "/completion/torvak.bash\"\nCOMP_WORDS=(" + program + " '" + word +
+                                         "')\nCOMP_CWORD=1\n_torvak\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n");
+    std::FILE* p = popen(("bash " + dir + "/complete.sh").c_str(), "r");
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; p != nullptr && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    if (p != nullptr) pclose(p);
+    return out;
 }
 
 // A word as a manual page writes it: each "-" escaped.
@@ -47,7 +56,6 @@ std::string in_manual(const std::string& word) {
 }
 
 TEST(Documents, ListEveryOptionWordOfTheTable) {
-    const std::string completion = source_file("completion/torvak.bash");
     const std::string readme = source_file("README.md"), manual = source_file("doc/torvak.1");
     std::set<std::string> table;
     for (const OptionWord& o : option_table()) {
@@ -57,11 +65,13 @@ TEST(Documents, ListEveryOptionWordOfTheTable) {
         EXPECT_NE(readme.find("`-" + w + "`"), std::string::npos) << "the README's table of options lacks it";
         EXPECT_NE(manual.find(in_manual("-" + w)), std::string::npos) << "doc/torvak.1 lacks it";
     }
-    EXPECT_EQ(words_in(quoted_after(completion, "local words=\"")), table) << "completion/torvak.bash";
+    std::set<std::string> offered;
+    for (const std::string& w : words_in(completed("meskar", "-"))) offered.insert(w.substr(1));
+    EXPECT_EQ(offered, table) << "completion/torvak.bash";
+    EXPECT_EQ(completed("fenro", "/mu"), "/multiqso\n");
 }
 
 TEST(Documents, ListEveryLongOptionOfEachProgram) {
-    const std::string completion = source_file("completion/torvak.bash");
     struct Program {
         const char* name;
         std::span<const LongOption> options;
@@ -70,10 +80,9 @@ TEST(Documents, ListEveryLongOptionOfEachProgram) {
         std::string completion_list;
     };
     const Program programs[] = {
-        {"torvak", FamilyOptions, Text::Help, "doc/torvak.1",
-         quoted_after(completion, "--*)\n            COMPREPLY=($(compgen -W \"")},
+        {"torvak", FamilyOptions, Text::Help, "doc/torvak.1", completed("torvak", "--")},
         {"torvak-import", ImportOptions, Text::ImportHelp, "doc/torvak-import.1",
-         quoted_after(completion, "if [[ $cur == -* ]]; then\n            COMPREPLY=($(compgen -W \"")},
+         completed("torvak-import", "-")},
     };
     for (const Program& p : programs) {
         std::set<std::string> listed;
