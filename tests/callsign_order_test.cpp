@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "index/index_internal.h"
+#include "run/run.h"
 #include "run/run_state.h"
 #include "store/store_state.h"
 #include "store/text_store.h"

@@ -16,6 +16,7 @@
 #include "harness.h"
 #include "index/index_state.h"
 #include "messages/messages.h"
+#include "run/run.h"
 #include "run/run_state.h"
 #include "store/pool.h"
 #include "store/store_state.h"

@@ -13,6 +13,7 @@
 #include "index/station_index.h"
 #include "log/formats/band_word.h"
 #include "messages/messages.h"
+#include "run/run.h"
 #include "run/run_state.h"
 #include "store/pool.h"
 #include "store/store_state.h"

@@ -15,6 +15,7 @@
 #include "index/index_state.h"
 #include "index/station_index.h"
 #include "report/check_list.h"
+#include "run/run.h"
 #include "run/run_state.h"
 #include "store/pool.h"
 #include "store/store_state.h"

@@ -14,6 +14,7 @@
 #include "index/index_state.h"
 #include "messages/messages.h"
 #include "reference_index.h"
+#include "run/run.h"
 #include "run/run_state.h"
 #include "store/pool.h"
 #include "store/store_state.h"

@@ -88,22 +88,6 @@ void print_usage() {
     dos_exit(-1);
 }
 
-// The text of --help or --version is out: a closed standard output or a failed write is
-// the write-error message, as for a report.
-static void finish_stdout() {
-    if (dos_stdout_closed()) errno = EBADF;
-    if (dos_stdout_closed() || std::fflush(stdout) != 0 || std::ferror(stdout)) fail_file("stdout");
-}
-
-void print_help(Text usage, Text help) {
-    // Read by a person at a terminal, like standard error: its encoding and its line ends.
-    bool utf8 = stderr_utf8();
-    std::printf(own_text(usage, utf8), message_state.program_name);
-    std::fputs(own_text(help, utf8), stdout);
-    finish_stdout();
-    dos_exit(0);
-}
-
 void print_mode_help() {
     bool utf8 = stderr_utf8();  // read by a person at a terminal, like standard error
     put_usage(stdout, utf8);
@@ -114,14 +98,7 @@ void print_mode_help() {
     for (const OptionWord& o : OptionTable)
         if (o.mode < 0) std::printf("  -%-10s %s\n", o.word, o.help);
     std::fputs(own_text(Text::Help, utf8), stdout);
-    finish_stdout();
-    dos_exit(0);
-}
-
-void print_version() {
-    std::printf("%s (TORVAK) %s\n", message_state.program_name, TorvakVersion);
-    finish_stdout();
-    dos_exit(0);
+    finish_help_output();
 }
 
 const char* mode_word(int mode) {

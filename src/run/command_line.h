@@ -32,10 +32,6 @@ void parse_command_line(int argc, char** argv);
 void print_banner();
 /// The banner and the usage text, then exit -1.
 [[noreturn]] void print_usage();
-/// --help: a usage text and its English summary on standard output, then exit 0.
-[[noreturn]] void print_help(Text usage, Text help);
 /// --help of the four modes: their usage text, the modes and options of the table, and
 /// the summary's end, on standard output; then exit 0.
 [[noreturn]] void print_mode_help();
-/// --version: "<program> (TORVAK) <version>" on standard output, then exit 0.
-[[noreturn]] void print_version();

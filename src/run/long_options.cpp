@@ -1,9 +1,13 @@
 // The family's GNU-style options: see long_options.h.
 #include "run/long_options.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
-#include "run/command_line.h"
+#include "dos/text_stream.h"
+#include "messages/messages.h"
+#include "run/version.h"
 
 int read_long_option(int argc, char** argv, int* i, const LongOption* table, std::size_t n,
                      const char** value) {
@@ -51,4 +55,25 @@ bool take_family_option(int id, const char* value, void (*help)(), int* call_fie
             break;
     }
     return false;
+}
+
+// The text of --help or --version is out: a closed standard output or a failed write is
+// the write-error message, as for a report.
+void finish_help_output() {
+    if (dos_stdout_closed()) errno = EBADF;
+    if (dos_stdout_closed() || std::fflush(stdout) != 0 || std::ferror(stdout)) fail_file("stdout");
+    dos_exit(0);
+}
+
+void print_help(Text usage, Text help) {
+    // Read by a person at a terminal, like standard error: its encoding and its line ends.
+    bool utf8 = stderr_utf8();
+    std::printf(own_text(usage, utf8), message_state.program_name);
+    std::fputs(own_text(help, utf8), stdout);
+    finish_help_output();
+}
+
+void print_version() {
+    std::printf("%s (TORVAK) %s\n", message_state.program_name, TorvakVersion);
+    finish_help_output();
 }

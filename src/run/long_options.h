@@ -39,3 +39,11 @@ int read_long_option(int argc, char** argv, int* i, const LongOption* table, std
 /// and exits 0), --version prints the program's version and exits 0; --call-field N sets
 /// *call_field. False when N is no field number (1 to 999).
 bool take_family_option(int id, const char* value, void (*help)(), int* call_field);
+
+/// --help: a usage text and its English summary on standard output, then exit 0.
+[[noreturn]] void print_help(Text usage, Text help);
+/// --version: "<program> (TORVAK) <version>" on standard output, then exit 0.
+[[noreturn]] void print_version();
+/// Ends the text of --help or --version (flushed; a closed standard output or a failed
+/// write is the write-error message, as for a report), then exit 0.
+[[noreturn]] void finish_help_output();

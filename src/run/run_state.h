@@ -37,7 +37,3 @@ std::size_t option_words(std::uint32_t options, char* out, std::size_t cap);
 
 /// True when every bit of `flags` is set in the run's options.
 inline bool has_option(std::uint32_t flags) { return has_flags(run.options, flags); }
-
-/// Hands each layer what it needs of the command line, in its own record: called once the
-/// command line is read, before the log is.
-void hand_out_settings();

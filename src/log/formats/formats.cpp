@@ -1,5 +1,4 @@
-// The readers of today's loggers' logs, chosen by format, and what they share:
-// the warnings of a contact passed over or mended, and the logging station.
+// The readers of today's loggers' logs, chosen by format.
 #include "log/formats/formats.h"
 
 #include <algorithm>
@@ -9,31 +8,6 @@
 #include "log/formats/cabrillo.h"
 #include "log/formats/fields.h"
 #include "log/formats/jarl.h"
-
-void skip_contact(FormatState* st, std::uint64_t line, Text reason) {
-    warn_contact(st->file, line, Text::Skipped, reason, st->own_line);
-    ++st->skipped;
-}
-
-void skip_contact_call(FormatState* st, std::uint64_t line, Text reason, Field call) {
-    warn_contact_call(st->file, line, reason, call.s, call.n, st->own_line);
-    ++st->skipped;
-}
-
-void note_contact(const FormatState* st, std::uint64_t line, Text what) {
-    warn_contact(st->file, line, Text::Noted, what, st->own_line);
-}
-
-void keep_station(FormatState* st, const char* s, std::size_t n) {
-    std::size_t i = skip_white(s, n, 0);
-    std::size_t j = i;
-    while (j < n && !is_space_ascii(s[j]) && s[j] != '<' && !is_control(s[j])) ++j;
-    std::size_t k = std::min(j - i, StationMax);
-    std::memcpy(st->station, s + i, k);
-    st->station[k] = '\0';
-}
-
-Field station_field(const FormatState* st) { return {st->station, std::strlen(st->station)}; }
 
 void format_start(FormatState* st, LogFormat format, bool after_text, int call_field, bool own_line) {
     *st = FormatState{};
