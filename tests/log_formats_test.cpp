@@ -1,4 +1,4 @@
-// Logs of today's loggers (Cabrillo, ADIF): each must give exactly the reports
+// Logs of today's loggers (Cabrillo, ADIF, JARL): each must give exactly the reports
 // of the same contacts in fixed columns, in every mode, from a file and from
 // standard input; what cannot be converted is named, never lost in silence.
 // Also the encodings of the program's own texts and the GNU long options.

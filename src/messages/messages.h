@@ -38,7 +38,7 @@ enum class Text : std::uint8_t {
     NotImported,      // a log given to the converter that is none of Cabrillo, ADIF and JARL
     Skipped,          // between the line number and the reason
     SkipCount,        // before the number of contacts passed over
-    NoBand,           // reasons a contact of a Cabrillo or ADIF log is passed over
+    NoBand,           // reasons a contact of a Cabrillo, ADIF or JARL log is passed over
     BadFrequency,     //
     NoCall,           //
     BadCall,          //
