@@ -73,27 +73,9 @@ static void count_lines(FormatState* st, const char* s, std::size_t n) {
     st->line += lines;
 }
 
-// Where the first line end (LF or CR) of n bytes stands, or a Ctrl-Z, or n.
-static std::size_t first_line_end(const char* s, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        if (s[i] == '\n' || s[i] == '\r' || s[i] == 0x1A) return i;
-    return n;
-}
-
-// The bytes of a record up to its first line end, kept for the invalid-line message.
-static void keep_record_text(AdifRecord* r, const char* s, std::size_t n) {
-    if (!r->open || r->line_done) return;
-    std::size_t k = first_line_end(s, n);
-    std::size_t room = PieceMax - r->len;
-    std::memcpy(r->text + r->len, s, std::min(k, room));
-    r->len += std::min(k, room);
-    if (k < n || r->len == PieceMax) r->line_done = true;
-}
-
-// Passes over n bytes that lie ahead at `at`: their lines counted, a record's first line kept.
+// Passes over n bytes that lie ahead at `at`, their lines counted.
 static void pass_over(FormatState* st, TextIn* in, const char* at, std::size_t n) {
     count_lines(st, at, n);
-    keep_record_text(&st->adif, at, n);
     text_skip(in, n);
 }
 
@@ -106,8 +88,6 @@ static void begin_record(FormatState* st) {
     AdifRecord* r = &st->adif;
     r->first_line = st->line;
     r->open = true;
-    r->len = 0;
-    r->line_done = false;
 }
 
 // A field's value without the blanks around it; empty when the record has no such field.
@@ -280,7 +260,7 @@ static int adif_record(FormatState* st, Contact* c) {
     else if (shows_control(*c, st->with_station))
         note_contact(st, line, Text::ControlByte);
     forget_record(r);
-    keep_source(st, c, line, r->text, r->len);
+    keep_source(st, c, line);
     return 1;
 }
 

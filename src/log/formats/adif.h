@@ -42,11 +42,8 @@ struct AdifRecord {
     bool open;                 // a field of the record at hand has been read
     bool overran;              // a counted value ran into a tag, and was cut there
     bool repeated;             // a field the contact needs came twice
-    bool line_done;            // the record's first line is all in text
     bool after_cr;             // the last byte passed over was a CR (a line end when no LF follows)
     AdifValue field[AdifFieldCount];
-    std::size_t len;
-    char text[PieceMax + 1];  // the record's first line, as the file has it
 };
 
 struct FormatState;

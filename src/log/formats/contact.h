@@ -32,11 +32,9 @@ struct Contact {
     int points;                  // 0 to 9999; 1 where the log gives none
     Field station;               // the logging station (for --station); empty when unknown
     bool sanitize;               // the fields may hold control bytes (ADIF values): blanks on the line
-    // Where the contact stands in its file, for the warnings and the invalid-line message.
-    const char* file;         // the log's name where several are read as one; else null
-    std::uint64_t line;       // counted from 1
-    const char* source_text;  // the line (a record's first line) as the file has it
-    std::size_t source_len;
+    // Where the contact stands in its file, for the warnings and the page.
+    const char* file;    // the log's name where several are read as one; else null
+    std::uint64_t line;  // counted from 1 (an ADIF record's first field's)
 };
 
 /// Adds a part to an exchange; an empty one, or one past ExchangePartMax, is not kept.

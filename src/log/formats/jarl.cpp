@@ -399,7 +399,7 @@ static int take_sheet_line(FormatState* st, std::uint64_t number, const char* te
         skip_contact(st, number, why);
         return 0;
     }
-    keep_source(st, c, number, text, len);
+    keep_source(st, c, number);
     return 1;
 }
 

@@ -165,11 +165,9 @@ std::ptrdiff_t split_fields(const char* s, std::size_t n, std::size_t readable, 
     return std::ptrdiff_t(count);
 }
 
-void keep_source(const FormatState* st, Contact* c, std::uint64_t number, const char* text, std::size_t len) {
+void keep_source(const FormatState* st, Contact* c, std::uint64_t number) {
     c->file = st->file;
     c->line = number;
-    c->source_text = text;
-    c->source_len = std::min<std::size_t>(len, PieceMax);
 }
 
 int take_contact_line(FormatState* st, std::uint64_t number, const char* text, std::size_t len,
@@ -182,6 +180,6 @@ int take_contact_line(FormatState* st, std::uint64_t number, const char* text, s
         skip_contact(st, number, why);
         return 0;
     }
-    keep_source(st, c, number, text, len);
+    keep_source(st, c, number);
     return 1;
 }

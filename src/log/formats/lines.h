@@ -26,8 +26,8 @@ inline constexpr std::size_t LineFieldMax = 64;
 std::ptrdiff_t split_fields(const char* s, std::size_t n, std::size_t readable, Field* f, std::size_t max,
                             bool commas);
 
-/// Where the contact stands, for the warnings and the invalid-line message.
-void keep_source(const FormatState* st, Contact* c, std::uint64_t number, const char* text, std::size_t len);
+/// Where the contact stands: its file and line.
+void keep_source(const FormatState* st, Contact* c, std::uint64_t number);
 
 /// A contact's fields from the fields of its line: true, or false with *why set.
 using LineContact = bool (*)(const FormatState* st, const Field* f, std::size_t count, Contact* c, Text* why);
