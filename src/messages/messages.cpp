@@ -38,6 +38,29 @@ static const char ImportHelpText[] =
     "  --help          this text\n"
     "  --version       the program's name and version\n";
 
+static const char CrossUsageText[] =
+    "Usage: %s [--window N] [--late N] [--no-clock] [--period N] [--edits N] [--rst]\n"
+    "       [--serial N] [--out DIR] [--html] [--call-field N] LOG|FOLDER...\n";
+
+static const char CrossHelpText[] =
+    "\n"
+    "Checks the logs of a contest's entrants against each other: each LOG is one\n"
+    "entrant's log (fixed columns, Cabrillo, ADIF or JARL), a FOLDER its regular files.\n"
+    "Every contact gets one class: OK, DUPE, BUST, NIL, XCH, BAND, TIME, UNIQUE or\n"
+    "UNCHECKED. Writes CALL.UBN a log, SUMMARY.TXT and CHECKED.TSV.\n"
+    "  --window N      contacts within N minutes match (default 3)\n"
+    "  --late N        outside the window, within N minutes: TIME (default 30)\n"
+    "  --no-clock      no log's clock is corrected by its median offset\n"
+    "  --period N      a station counts again in each period of N minutes\n"
+    "  --edits N       a busted call is within N edits of the right one (default 1)\n"
+    "  --rst           signal reports are compared too\n"
+    "  --serial N      a serial number may be N off (default 0)\n"
+    "  --out DIR       the reports' folder (default the current one)\n"
+    "  --html          the reports as pages (INDEX.HTM and CALL.HTM)\n"
+    "  --call-field N  Cabrillo: the worked callsign is field N of a QSO: line\n"
+    "  --help          this text\n"
+    "  --version       the program's name and version\n";
+
 static constexpr OwnText OwnTexts[] = {
     // ORDER: Text
     // The invalid-line message starts with "\n", like every message of the reading: the
@@ -110,6 +133,8 @@ static constexpr OwnText OwnTexts[] = {
     {"\x83\x8d\x83O\x82\xcc\x91O\x82\xcc\x8ds\x82\xf0\x94\xf2\x82\xce\x82\xb5\x82\xdc\x82\xb5\x82\xbd",
      "ログの前の行を飛ばしました"},
     {"%s: %s: \x8c\xf0\x90M\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n", "%s: %s: 交信がありません\n"},
+    {CrossUsageText, CrossUsageText},
+    {CrossHelpText, CrossHelpText},
 };
 static_assert(sizeof OwnTexts / sizeof OwnTexts[0] == std::size_t(Text::Count));
 

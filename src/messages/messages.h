@@ -56,6 +56,8 @@ enum class Text : std::uint8_t {
     NoLetterEnd,      // a reason, before the worked call that gives it
     BeforeLog,        // what was passed over: the text before a Cabrillo or JARL log
     NoContacts,       // "%s: %s: ...": the program, then the log
+    CrossUsage,       // the usage text of the checker of a contest's logs
+    CrossHelp,        // its English summary
     Count
 };
 

@@ -20,7 +20,7 @@
 
 // One page for screen and paper: readable in a narrow window (the sheets scroll sideways)
 // and a wide one, and printed one band to a page, a row never cut across two.
-static const char PageStyle[] =
+const char PageStyle[] =
     "<style>\n"
     ":root{color-scheme:light}\n"
     "body{font-family:system-ui,sans-serif;margin:0 auto;max-width:75rem;padding:0 1rem 2rem;"

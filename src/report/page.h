@@ -17,6 +17,9 @@
 #include "report/html_text.h"
 #include "report/sheet.h"
 
+/// The pages' one style sheet, in its <style> element: the check's pages take it too.
+extern const char PageStyle[];
+
 /// Creates the page, LOG.HTM beside the log (announced on standard error as "Writing
 /// LOG.HTM" and `after`, unless null), or takes standard output, as sheet->out.
 void page_create(Sheet* sheet, const char* after);

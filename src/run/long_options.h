@@ -25,6 +25,31 @@ inline constexpr LongOption ImportOptions[] = {FamilyOptions[OptHelp],
                                                FamilyOptions[OptCallField],
                                                {"station", OptStation, false}};
 
+/// torvak-cross's: the family's, and the check's own.
+enum CrossOption : int {
+    OptWindow = FamilyOptionCount,
+    OptLate,
+    OptNoClock,
+    OptPeriod,
+    OptEdits,
+    OptRst,
+    OptSerial,
+    OptOut,
+    OptHtml,
+};
+inline constexpr LongOption CrossOptions[] = {FamilyOptions[OptHelp],
+                                              FamilyOptions[OptVersion],
+                                              FamilyOptions[OptCallField],
+                                              {"window", OptWindow, true},
+                                              {"late", OptLate, true},
+                                              {"no-clock", OptNoClock, false},
+                                              {"period", OptPeriod, true},
+                                              {"edits", OptEdits, true},
+                                              {"rst", OptRst, false},
+                                              {"serial", OptSerial, true},
+                                              {"out", OptOut, true},
+                                              {"html", OptHtml, false}};
+
 /// What read_long_option says of an argument that is none of the table's.
 inline constexpr int NotLongOption = -1;
 /// ... and of one whose value is missing (the last argument).

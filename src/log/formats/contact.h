@@ -25,6 +25,7 @@ struct Exchange {
 
 struct Contact {
     int year, month, day, hhmm;  // the date and time as the log gives them
+    bool jst;                    // the time is Japan's (a JARL log's, unless marked Z or UTC)
     int band;                    // 1 to 12, as BandTable numbers it
     Field mode;                  // as logged; empty when the log names none
     Field call;                  // the worked call, as logged
@@ -72,4 +73,12 @@ inline void begin_contact(Contact* c) {
     c->sent.n = c->rcvd.n = 0;
     c->points = 1;
     c->sanitize = false;
+    c->jst = false;
 }
+
+/// The class of a contact's mode, as contests count a station again: CW; phone (SSB, FM,
+/// AM, USB, LSB, PH); data (RTTY, FT8, FT4, PSK and the other digital modes). None when
+/// the word is no mode word, or the log names no mode.
+enum class ModeClass : std::uint8_t { None, Cw, Phone, Data };
+inline constexpr const char* ModeClassName[] = {"", "CW", "PH", "DG"};  // ORDER: ModeClass
+ModeClass mode_class(const char* word, std::size_t n);

@@ -8,17 +8,26 @@
 #include "log/formats/fields.h"
 
 void skip_contact(FormatState* st, std::uint64_t line, Text reason) {
-    warn_contact(st->file, line, Text::Skipped, reason, st->own_line);
+    if (st->tell != nullptr)
+        st->tell(st->tell_to, line, Text::Skipped, reason, Field{nullptr, 0});
+    else
+        warn_contact(st->file, line, Text::Skipped, reason, st->own_line);
     ++st->skipped;
 }
 
 void skip_contact_call(FormatState* st, std::uint64_t line, Text reason, Field call) {
-    warn_contact_call(st->file, line, reason, call.s, call.n, st->own_line);
+    if (st->tell != nullptr)
+        st->tell(st->tell_to, line, Text::Skipped, reason, call);
+    else
+        warn_contact_call(st->file, line, reason, call.s, call.n, st->own_line);
     ++st->skipped;
 }
 
 void note_contact(const FormatState* st, std::uint64_t line, Text what) {
-    warn_contact(st->file, line, Text::Noted, what, st->own_line);
+    if (st->tell != nullptr)
+        st->tell(st->tell_to, line, Text::Noted, what, Field{nullptr, 0});
+    else
+        warn_contact(st->file, line, Text::Noted, what, st->own_line);
 }
 
 void keep_station(FormatState* st, const char* s, std::size_t n) {

@@ -27,6 +27,12 @@ struct FormatState {
     std::uint64_t skipped;         // contacts passed over, each with a warning
     std::uint64_t converted;       // contacts given
     char station[StationMax + 1];  // the logging station of the log at hand (Cabrillo, JARL)
+    // A checker of many logs keeps every contact and tells what it passes over or mends in
+    // the entrant's own report, not on standard error: when `tell` is set, each such
+    // warning goes to it (lead Text::Skipped or Text::Noted; `call` empty unless the call
+    // gave it), and a call whose base ends in no letter is given as it stands.
+    void (*tell)(void* to, std::uint64_t line, Text lead, Text reason, Field call);
+    void* tell_to;
     std::size_t readable;          // Cabrillo, JARL: bytes that may be read from the line at hand on
     JarlSheet jarl;                // JARL: the log sheet at hand
     AdifRecord adif;               // ADIF: the record at hand

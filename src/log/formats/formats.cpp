@@ -45,7 +45,7 @@ int read_contact(FormatState* st, TextIn* in, Contact* c) {
     for (;;) {
         int got = read_in_format(st, in, c);
         if (got != 1) return got;
-        if (base_ends_in_letter(c->call)) {
+        if (st->tell != nullptr || base_ends_in_letter(c->call)) {
             ++st->converted;
             return 1;
         }

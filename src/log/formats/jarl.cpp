@@ -316,11 +316,14 @@ static bool jarl_date(Field f, Contact* c) {
 }
 
 // hh:mm or hhmm, perhaps followed by J, Z, JST or UTC.
+// A JARL log keeps Japan's time unless a time says otherwise.
 static bool jarl_time(Field f, Contact* c) {
+    c->jst = true;
     if (f.n > 0 && is_letter_ascii(f.s[f.n - 1]))
         for (std::string_view zone : {"JST", "UTC", "J", "Z"})
             if (f.n > zone.size() && same_text(f.s + f.n - zone.size(), zone.size(), zone)) {
                 f.n -= zone.size();
+                c->jst = zone[0] == 'J';
                 break;
             }
     char hhmm[4];

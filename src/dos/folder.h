@@ -1,0 +1,16 @@
+// The logs of a folder: its regular files, in name order, as a checker of a
+// contest's logs takes a folder of entries.
+#pragma once
+
+#include <cstddef>
+
+struct FolderList {
+    char** names;  // each the folder's path, "/", and the file's name; null-terminated
+    std::size_t n;
+};
+
+/// The regular files of `folder` (links followed), sorted by their names' bytes, into
+/// *list; false with errno set when the folder cannot be read (ENOMEM: the heap refused).
+bool dos_list_folder(const char* folder, FolderList* list);
+/// True when `path` names a folder.
+bool dos_is_folder(const char* path);
