@@ -1,42 +1,62 @@
-// The check: see cross_check.h. Contacts are found through two orders made
-// once: each log's contacts by worked call, band and time, and every
-// contact by the call it worked. Two entrants' contacts with each other are
-// then two short lists, matched one to one, nearest in time first: first
-// within the window, then a busted call of a third entrant, then another
-// band or a time outside the window.
+// The check: see cross_check.h. Two entrants' contacts with each other are
+// brought side by side once, in one array sorted by the pair of calls: the
+// lists of both sides of every pair lie together, and each pass of the check
+// (the clocks, the match within the window, another band or a time outside
+// it, a dupe on the other side) is one walk of that array, matching the two
+// lists one to one, nearest in time first. Busted calls are looked for
+// between those passes, through every contact ordered by the call it worked.
 #include "cross/cross_check.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "dos/heap.h"
 #include "log/formats/fields.h"
 
-struct CheckOrders {
-    std::uint32_t* own;         // each log's contacts by worked base, band, time, line
-    std::uint32_t* by_base;     // every contact by the base it worked, then band and time
-    std::uint32_t* base_start;  // where each base's contacts begin in by_base (calls + 1)
-    std::uint32_t* loggers;     // how many logs hold each base
-    std::int32_t* sample;       // a clock sample a contact: its time against the other side's
-};
-static CheckOrders orders;
-
-static constexpr std::int32_t NoSample = INT32_MIN;
-
 static CrossContact& contact(std::uint32_t i) { return at(cross.contacts, i); }
 static CrossLog& log_of(std::uint32_t i) { return at(cross.logs, i); }
 
-static std::uint32_t* array32(std::size_t n) {
-    auto* p = static_cast<std::uint32_t*>(dos_heap_alloc((n + 1) * sizeof(std::uint32_t)));
+static void* heap_array(std::size_t n, std::size_t size) {
+    void* p = dos_heap_alloc((n + 1) * size);
     if (p == nullptr) fail_memory();
     return p;
 }
+static std::uint32_t* array32(std::size_t n) { return static_cast<std::uint32_t*>(heap_array(n, 4)); }
 
 static bool compatible(ModeClass a, ModeClass b) { return a == b || a == ModeClass::None || b == ModeClass::None; }
 
 // The log that counts for a worked base; NoCall when none sent one.
 static std::uint32_t entrant_of(std::uint32_t base) { return call_text(base).entrant; }
+
+/// One side's contact of a pair of entrants that logged each other's calls.
+struct PairEntry {
+    std::uint64_t key;    // the two calls' numbers, the lower one first
+    std::uint32_t id;     // the contact
+    std::int32_t minute;  // by its log's clock
+    std::uint32_t log;
+    std::uint8_t band;
+    ModeClass mode;
+    std::uint8_t open;  // Open... below
+    std::uint8_t side;  // 0: a contact of the log of the lower call
+};
+static constexpr std::uint8_t Settled = 0, Pending = 1, DupeOpen = 2;  // a dupe not yet matched
+
+struct CheckOrders {
+    std::uint32_t* own;         // each log's contacts by worked base, band, time, line
+    std::uint32_t* by_base;     // every contact by the base it worked, then band and time
+    std::uint32_t* base_start;  // where each base's contacts begin in by_base (calls + 1)
+    std::uint32_t* loggers;     // how many logs hold each base
+    PairEntry* pairs;           // the contacts of entrants with entrants, by pair
+    std::size_t pair_n;
+    std::int32_t* offset;       // each log's clock offset
+    std::int32_t least_offset, most_offset;
+};
+static CheckOrders orders;
+
+static std::int32_t common(const PairEntry& e) { return e.minute - orders.offset[e.log]; }
+static std::int32_t common_of(const CrossContact& c) { return c.minute - orders.offset[c.log]; }
 
 /* ==== the orders ==== */
 
@@ -81,17 +101,49 @@ static void make_orders() {
                       if (x.minute != y.minute) return x.minute < y.minute;
                       return a < c;
                   });
-    orders.sample = reinterpret_cast<std::int32_t*>(array32(n));
+    orders.offset = static_cast<std::int32_t*>(heap_array(cross.logs.n, 4));
+    std::memset(orders.offset, 0, (cross.logs.n + 1) * 4);
 }
 
-// The contacts of log `g` with base `base`: [*from, *to) in orders.own.
-static void own_range(const CrossLog& g, std::uint32_t base, std::uint32_t* from, std::uint32_t* to) {
-    std::uint32_t* b = orders.own + g.first;
-    std::uint32_t* e = b + g.n;
-    std::uint32_t* lo = std::lower_bound(b, e, base, [](std::uint32_t i, std::uint32_t v) { return contact(i).base < v; });
-    std::uint32_t* hi = std::upper_bound(lo, e, base, [](std::uint32_t v, std::uint32_t i) { return v < contact(i).base; });
-    *from = std::uint32_t(lo - orders.own);
-    *to = std::uint32_t(hi - orders.own);
+// Whether a contact of log `l` belongs in the pairs: an entrant's, with another entrant.
+static bool in_pairs(const CrossContact& c, std::uint32_t l) {
+    std::uint32_t other = entrant_of(c.base);
+    return other != NoCall && other != l && log_of(l).entrant;
+}
+
+// The pairs, after the dupes are known: bucketed by the lower call, each bucket sorted.
+static void make_pairs() {
+    std::size_t n = 0, calls = cross.calls.n;
+    for (std::uint32_t i = 0; i < cross.contacts.n; ++i)
+        if (in_pairs(contact(i), contact(i).log)) ++n;
+    orders.pair_n = n;
+    orders.pairs = static_cast<PairEntry*>(heap_array(n, sizeof(PairEntry)));
+    std::uint32_t* start = array32(calls + 1);
+    std::memset(start, 0, (calls + 1) * sizeof(std::uint32_t));
+    for (std::uint32_t i = 0; i < cross.contacts.n; ++i) {
+        const CrossContact& c = contact(i);
+        if (in_pairs(c, c.log)) ++start[std::min(c.base, log_of(c.log).base) + 1];
+    }
+    for (std::size_t b = 0; b < calls; ++b) start[b + 1] += start[b];
+    for (std::uint32_t i = 0; i < cross.contacts.n; ++i) {
+        const CrossContact& c = contact(i);
+        if (!in_pairs(c, c.log)) continue;
+        std::uint32_t own = log_of(c.log).base, lo = std::min(c.base, own), hi = std::max(c.base, own);
+        std::uint8_t open = c.cls == CheckClass::Dupe ? DupeOpen : Pending;
+        orders.pairs[start[lo]++] = PairEntry{std::uint64_t(lo) << 32 | hi, i, c.minute, c.log, c.band, c.mode,
+                                              open, std::uint8_t(own == lo ? 0 : 1)};
+    }
+    for (std::size_t b = calls; b > 0; --b) start[b] = start[b - 1];
+    start[0] = 0;
+    for (std::size_t b = 0; b < calls; ++b)
+        std::sort(orders.pairs + start[b], orders.pairs + start[b + 1], [](const PairEntry& x, const PairEntry& y) {
+            if (x.key != y.key) return x.key < y.key;
+            if (x.side != y.side) return x.side < y.side;
+            if (x.band != y.band) return x.band < y.band;
+            if (x.minute != y.minute) return x.minute < y.minute;
+            return x.id < y.id;
+        });
+    dos_heap_free(start);
 }
 
 /* ==== dupes ==== */
@@ -126,13 +178,15 @@ static void find_dupes() {
             i = j;
         }
     }
+    dos_heap_free(orders.own);  // its work is done: the pairs hold the rest
+    orders.own = nullptr;
 }
 
-/* ==== matching two entrants' lists ==== */
+/* ==== matching the two sides of a pair ==== */
 
 struct Candidate {
     std::int32_t distance;
-    std::uint32_t a, b;  // contact numbers
+    std::uint32_t a, b;  // entries of the pairs
 };
 static Candidate* candidates;
 static std::size_t candidate_room;
@@ -152,105 +206,113 @@ static void add_candidate(std::size_t* n, Candidate c) {
 
 enum class Stage { Window, Relaxed };
 
-// Matches the pending contacts of [a0, a1) and [b0, b1) (ranges of orders.own), nearest
-// first; each pair made is handed to `made`.
+// Whether an entry may be matched in this pass: pending, or (`dupes`) a dupe whose other
+// side is not found yet. Two dupes are never matched with each other.
+static bool open_for(const PairEntry& e, bool dupes) { return e.open == Pending || (dupes && e.open == DupeOpen); }
+
+// Matches the open entries of side 0 [a0, a1) with those of side 1 [a1, b1), nearest
+// first; each pair made is handed to `made`. With `dupes`, a pending contact may be
+// matched with the other log's dupe: its other side logged it as a dupe (the earlier one
+// on another band, or the log's own repeat), but it is in that log all the same.
 template <typename Made>
-static void match_lists(std::uint32_t a0, std::uint32_t a1, std::uint32_t b0, std::uint32_t b1, Stage stage,
-                        Made made) {
+static void match_sides(std::size_t a0, std::size_t a1, std::size_t b1, Stage stage, bool dupes, Made made) {
     const int window = cross.settings.window, late = cross.settings.late;
+    PairEntry* p = orders.pairs;
     std::size_t n = 0;
-    for (std::uint32_t i = a0; i < a1; ++i) {
-        const CrossContact& x = contact(orders.own[i]);
-        if (!x.pending) continue;
-        std::int32_t tx = common_minute(x);
-        for (std::uint32_t j = b0; j < b1; ++j) {
-            const CrossContact& y = contact(orders.own[j]);
-            if (!y.pending || !compatible(x.mode, y.mode)) continue;
-            std::int32_t d = std::abs(tx - common_minute(y));
-            bool fits = stage == Stage::Window ? x.band == y.band && d <= window
-                                               : (x.band == y.band && d > window && d <= late) ||
-                                                     (x.band != y.band && d <= window);
-            if (fits) add_candidate(&n, {d, orders.own[i], orders.own[j]});
+    for (std::size_t i = a0; i < a1; ++i) {
+        if (!open_for(p[i], dupes)) continue;
+        std::int32_t tx = common(p[i]);
+        for (std::size_t j = a1; j < b1; ++j) {
+            if (!open_for(p[j], dupes) || (p[i].open != Pending && p[j].open != Pending)) continue;
+            if (!compatible(p[i].mode, p[j].mode)) continue;
+            std::int32_t d = std::abs(tx - common(p[j]));
+            bool same = p[i].band == p[j].band;
+            bool fits = stage == Stage::Window ? same && d <= window
+                                               : (same && d > window && d <= late) || (!same && d <= window);
+            if (fits) add_candidate(&n, {d, std::uint32_t(i), std::uint32_t(j)});
         }
     }
     if (n == 0) return;
-    std::sort(candidates, candidates + n, [](const Candidate& p, const Candidate& q) {
-        if (p.distance != q.distance) return p.distance < q.distance;
-        if (p.a != q.a) return p.a < q.a;
-        return p.b < q.b;
-    });
+    if (n > 1)
+        std::sort(candidates, candidates + n, [](const Candidate& x, const Candidate& y) {
+            if (x.distance != y.distance) return x.distance < y.distance;
+            if (x.a != y.a) return x.a < y.a;
+            return x.b < y.b;
+        });
     for (std::size_t k = 0; k < n; ++k) {
-        CrossContact &x = contact(candidates[k].a), &y = contact(candidates[k].b);
-        if (!x.pending || !y.pending) continue;
-        x.pending = y.pending = 0;
-        made(candidates[k].a, candidates[k].b);
+        PairEntry &x = p[candidates[k].a], &y = p[candidates[k].b];
+        if (!open_for(x, dupes) || !open_for(y, dupes) || (x.open != Pending && y.open != Pending)) continue;
+        x.open = y.open = Settled;
+        made(x.id, y.id);
     }
 }
 
-// Each pair of entrants that logged each other, once: `visit` gets the two ranges.
+// Each pair's two sides: `visit` gets where side 0 begins, where side 1 begins and ends.
 template <typename Visit>
 static void each_pair(Visit visit) {
-    for (std::uint32_t l = 0; l < cross.logs.n; ++l) {
-        const CrossLog& g = log_of(l);
-        if (!g.entrant) continue;
-        std::uint32_t end = g.first + g.n;
-        for (std::uint32_t i = g.first; i < end;) {
-            std::uint32_t base = contact(orders.own[i]).base, j = i + 1;
-            while (j < end && contact(orders.own[j]).base == base) ++j;
-            std::uint32_t other = entrant_of(base);
-            if (other != NoCall && other > l) {
-                std::uint32_t b0, b1;
-                own_range(log_of(other), g.base, &b0, &b1);
-                if (b0 < b1) visit(i, j, b0, b1);
-            }
-            i = j;
-        }
+    const PairEntry* p = orders.pairs;
+    for (std::size_t i = 0; i < orders.pair_n;) {
+        std::size_t m = i, j = i;
+        while (j < orders.pair_n && p[j].key == p[i].key) ++j;
+        while (m < j && p[m].side == 0) ++m;
+        if (m > i && m < j) visit(i, m, j);
+        i = j;
     }
 }
 
 /* ==== the clocks ==== */
 
-// Each log's clock against the others: the median of its contacts' offsets against
-// their nearest matches within --late, taken again with the offsets found, a few times.
+// Each log's clock against the others: the median of its contacts' offsets against their
+// nearest matches within --late, taken again with the offsets found, a few times.
 static void correct_clocks() {
+    std::size_t n = orders.pair_n, logs = cross.logs.n;
+    auto* sample = static_cast<std::int32_t*>(heap_array(n, 4));
+    auto* grouped = static_cast<std::int32_t*>(heap_array(n, 4));
+    std::uint32_t* start = array32(logs + 1);
+    static constexpr std::int32_t NoSample = INT32_MIN;
     for (int round = 0; round < 4; ++round) {
-        std::size_t n = cross.contacts.n;
-        for (std::size_t i = 0; i < n; ++i) orders.sample[i] = NoSample;
-        each_pair([](std::uint32_t a0, std::uint32_t a1, std::uint32_t b0, std::uint32_t b1) {
-            for (std::uint32_t i = a0; i < a1; ++i) {
-                const CrossContact& x = contact(orders.own[i]);
-                if (!x.pending) continue;
+        for (std::size_t i = 0; i < n; ++i) sample[i] = NoSample;
+        each_pair([sample](std::size_t a0, std::size_t a1, std::size_t b1) {
+            const PairEntry* p = orders.pairs;
+            for (std::size_t i = a0; i < a1; ++i) {
+                if (p[i].open != Pending) continue;
                 std::int32_t best = INT32_MAX;
-                std::uint32_t pick = NoContact;
-                for (std::uint32_t j = b0; j < b1; ++j) {
-                    const CrossContact& y = contact(orders.own[j]);
-                    if (!y.pending || y.band != x.band || !compatible(x.mode, y.mode)) continue;
-                    std::int32_t d = std::abs(common_minute(x) - common_minute(y));
-                    if (d <= cross.settings.late && d < best) best = d, pick = orders.own[j];
+                std::size_t pick = b1;
+                for (std::size_t j = a1; j < b1; ++j) {
+                    if (p[j].open != Pending || p[j].band != p[i].band || !compatible(p[i].mode, p[j].mode)) continue;
+                    std::int32_t d = std::abs(common(p[i]) - common(p[j]));
+                    if (d <= cross.settings.late && d < best) best = d, pick = j;
                 }
-                if (pick == NoContact) continue;
-                const CrossContact& y = contact(pick);
-                // x's clock less the other's as corrected, and the other way round
-                orders.sample[orders.own[i]] = x.minute - common_minute(y);
-                orders.sample[pick] = y.minute - common_minute(x);
+                if (pick == b1) continue;
+                sample[i] = p[i].minute - common(p[pick]);  // its clock less the other's as corrected
+                sample[pick] = p[pick].minute - common(p[i]);
             }
         });
+        std::memset(start, 0, (logs + 1) * sizeof(std::uint32_t));
+        for (std::size_t i = 0; i < n; ++i)
+            if (sample[i] != NoSample) ++start[orders.pairs[i].log + 1];
+        for (std::size_t l = 0; l < logs; ++l) start[l + 1] += start[l];
+        for (std::size_t i = 0; i < n; ++i)
+            if (sample[i] != NoSample) grouped[start[orders.pairs[i].log]++] = sample[i];
         bool moved = false;
-        for (std::uint32_t l = 0; l < cross.logs.n; ++l) {
-            CrossLog& g = log_of(l);
-            std::int32_t* s = orders.sample + g.first;
-            std::int32_t* e = std::partition(s, s + g.n, [](std::int32_t v) { return v != NoSample; });
+        for (std::size_t l = logs; l > 0; --l) start[l] = start[l - 1];
+        start[0] = 0;
+        for (std::size_t l = 0; l < logs; ++l) {
+            std::int32_t *s = grouped + start[l], *e = grouped + start[l + 1];
             std::size_t k = std::size_t(e - s);
-            int offset = 0;
+            std::int32_t offset = 0;
             if (k >= 3) {
                 std::nth_element(s, s + k / 2, e);
                 offset = s[k / 2];
             }
-            moved = moved || offset != g.offset;
-            g.offset = offset;
+            moved = moved || offset != orders.offset[l];
+            orders.offset[l] = offset;
         }
         if (!moved) break;
     }
+    dos_heap_free(sample);
+    dos_heap_free(grouped);
+    dos_heap_free(start);
 }
 
 /* ==== exchanges ==== */
@@ -262,8 +324,7 @@ static bool looks_like_rst(Field f) {
     return f.n == 2 || (f.s[2] >= '1' && f.s[2] <= '9') || ascii_upper(f.s[2]) == 'N';
 }
 
-// Where the parts after a signal report begin: 1 when the first is one.
-static int past_rst(const Field* part, int n) {
+int past_rst(const Field* part, int n) {
     if (n == 0 || !looks_like_rst(part[0])) return 0;
     return n >= 2 || part[0].n == 3 ? 1 : 0;
 }
@@ -319,6 +380,50 @@ bool within_edits(const char* a, std::size_t an, const char* b, std::size_t bn, 
     return d[an][bn] <= most;
 }
 
+// The digest of an exchange's parts from `from` to `to`: numbers without their leading
+// zeros, words in capitals, as same_part compares them with no --serial. Never 0.
+static std::uint32_t parts_digest(const Field* part, int from, int to) {
+    std::uint64_t h = 0xCBF29CE484222325u;
+    for (int i = from; i < to; ++i) {
+        Field f = part[i];
+        std::size_t k = 0;
+        if (all_digits(f.s, f.n))
+            while (k + 1 < f.n && f.s[k] == '0') ++k;
+        for (; k < f.n; ++k) h = (h ^ static_cast<unsigned char>(ascii_upper(f.s[k]))) * 0x100000001B3u;
+        h = (h ^ 0x01) * 0x100000001B3u;  // the parts' boundary
+    }
+    return std::uint32_t(h ^ h >> 32) | 1u;
+}
+
+void exchange_digests(const Exchange& sent, const Exchange& rcvd, std::uint32_t* sent_digest,
+                      std::uint32_t* rcvd_digest, std::uint32_t* rcvd_short_digest) {
+    if (sent.n == 0 || rcvd.n == 0) {
+        *sent_digest = sent.n == 0 ? 0 : parts_digest(sent.part, past_rst(sent.part, sent.n), sent.n);
+        *rcvd_digest = *rcvd_short_digest = rcvd.n == 0 ? 0 : parts_digest(rcvd.part, past_rst(rcvd.part, rcvd.n), rcvd.n);
+        return;
+    }
+    *sent_digest = parts_digest(sent.part, past_rst(sent.part, sent.n), sent.n);
+    int from = past_rst(rcvd.part, rcvd.n), n = rcvd.n;
+    *rcvd_digest = parts_digest(rcvd.part, from, n);
+    bool trailing = n - from >= 1 && rcvd.part[n - 1].n == 1 && is_digit(rcvd.part[n - 1].s[0]);
+    *rcvd_short_digest = trailing ? parts_digest(rcvd.part, from, n - 1) : *rcvd_digest;
+}
+
+// A contact matched and OK whose exchange received is not what the other side logged as
+// sent is XCH. The digests settle most; the parts themselves the rest.
+static void judge_exchange(CrossContact& x, const CrossContact& y) {
+    if (x.cls != CheckClass::Ok) return;
+    const CrossSettings& s = cross.settings;
+    if (!s.rst && s.serial == 0) {
+        if (x.rcvd_digest == 0 || y.sent_digest == 0) return;
+        if (x.rcvd_digest == y.sent_digest || x.rcvd_short_digest == y.sent_digest) return;
+    }
+    StoredExchanges mine, theirs;
+    load_exchanges(x.exch, &mine);
+    load_exchanges(y.exch, &theirs);
+    if (!same_exchange(mine, theirs, s)) x.cls = CheckClass::Xch;
+}
+
 /* ==== busted calls ==== */
 
 // A pending contact of log A with a call no entrant of which logged A then: an entrant
@@ -335,21 +440,23 @@ static void find_busts() {
             CrossContact& c = contact(i);
             if (!c.pending) continue;
             const CallText& logged = call_text(c.base);
-            std::int32_t t = common_minute(c);
-            // the contacts that logged A on c's band, from the window's start
-            std::uint32_t* lo = std::lower_bound(orders.by_base + from, orders.by_base + to, c,
+            std::int32_t t = common_of(c);
+            // the contacts that logged A on c's band whose own clocks may put them in the window
+            CrossContact low = c;
+            low.minute = t - window + orders.least_offset;
+            std::int32_t high = t + window + orders.most_offset;
+            std::uint32_t* lo = std::lower_bound(orders.by_base + from, orders.by_base + to, low,
                                                  [](std::uint32_t k, const CrossContact& v) {
                                                      const CrossContact& x = contact(k);
-                                                     return x.band != v.band ? x.band < v.band
-                                                                             : x.minute < v.minute - 24 * 60;
+                                                     return x.band != v.band ? x.band < v.band : x.minute < v.minute;
                                                  });
             std::uint32_t pick = NoContact;
             std::int32_t best = INT32_MAX;
             for (std::uint32_t* p = lo; p < orders.by_base + to; ++p) {
                 const CrossContact& y = contact(*p);
-                if (y.band != c.band || y.minute > c.minute + 24 * 60) break;
+                if (y.band != c.band || y.minute > high) break;
                 if (!y.pending || y.log == l || !compatible(y.mode, c.mode)) continue;
-                std::int32_t d = std::abs(t - common_minute(y));
+                std::int32_t d = std::abs(t - common_of(y));
                 if (d > window || d >= best) continue;
                 const CrossLog& other = log_of(y.log);
                 const CallText& right = call_text(other.base);
@@ -366,14 +473,19 @@ static void find_busts() {
             y.match = i;
             y.cls = CheckClass::Ok;  // logged right; the other side's call was busted
             c.pending = y.pending = 0;
+            judge_exchange(y, c);
         }
     }
+    // what the busts settled is settled in the pairs too
+    for (std::size_t k = 0; k < orders.pair_n; ++k)
+        if (orders.pairs[k].open == Pending && !contact(orders.pairs[k].id).pending) orders.pairs[k].open = Settled;
 }
 
 /* ==== the side out of sequence ==== */
 
 // Whether a contact stands apart from its neighbours in its own log: on a band neither
-// of them is on, or at a time before the one above it or after the one below it.
+// of them is on, or at a time before the one above it or after the one below it by more
+// than the window (two contacts a minute out of order are a log's usual jitter).
 static bool band_apart(std::uint32_t i) {
     const CrossContact& c = contact(i);
     const CrossLog& g = log_of(c.log);
@@ -384,8 +496,9 @@ static bool band_apart(std::uint32_t i) {
 static bool time_apart(std::uint32_t i) {
     const CrossContact& c = contact(i);
     const CrossLog& g = log_of(c.log);
-    return (i > g.first && c.minute < contact(i - 1).minute) ||
-           (i + 1 < g.first + g.n && c.minute > contact(i + 1).minute);
+    std::int32_t w = cross.settings.window;
+    return (i > g.first && c.minute < contact(i - 1).minute - w) ||
+           (i + 1 < g.first + g.n && c.minute > contact(i + 1).minute + w);
 }
 
 static void flag_mismatch(std::uint32_t a, std::uint32_t b) {
@@ -397,27 +510,24 @@ static void flag_mismatch(std::uint32_t a, std::uint32_t b) {
     y.match = a;
     x.cls = xa || !ya ? k : CheckClass::Ok;  // the side apart is flagged; neither or both: both
     y.cls = ya || !xa ? k : CheckClass::Ok;
+    x.pending = y.pending = 0;
+    judge_exchange(x, y);
+    judge_exchange(y, x);
 }
 
 /* ==== the rest, and the counts ==== */
 
+
+// Two contacts matched: each OK, a dupe staying one.
 static void settle_matched(std::uint32_t a, std::uint32_t b) {
     CrossContact &x = contact(a), &y = contact(b);
     x.match = b;
     y.match = a;
-    x.cls = y.cls = CheckClass::Ok;
-}
-
-// A matched contact whose exchange received is not what the other side sent is XCH.
-static void check_exchanges() {
-    StoredExchanges mine, theirs;
-    for (std::uint32_t i = 0; i < cross.contacts.n; ++i) {
-        CrossContact& c = contact(i);
-        if (c.cls != CheckClass::Ok || c.match == NoContact) continue;
-        load_exchanges(c.exch, &mine);
-        load_exchanges(contact(c.match).exch, &theirs);
-        if (!same_exchange(mine, theirs, cross.settings)) c.cls = CheckClass::Xch;
-    }
+    if (x.cls != CheckClass::Dupe) x.cls = CheckClass::Ok;
+    if (y.cls != CheckClass::Dupe) y.cls = CheckClass::Ok;
+    x.pending = y.pending = 0;
+    judge_exchange(x, y);
+    judge_exchange(y, x);
 }
 
 static void settle_rest() {
@@ -437,6 +547,7 @@ static void settle_rest() {
 static void count_classes() {
     for (std::uint32_t l = 0; l < cross.logs.n; ++l) {
         CrossLog& g = log_of(l);
+        g.offset = orders.offset[l];
         for (std::uint32_t i = g.first; i < g.first + g.n; ++i) {
             const CrossContact& c = contact(i);
             ++g.count[int(c.cls)];
@@ -450,15 +561,23 @@ static void count_classes() {
 void cross_check() {
     make_orders();
     find_dupes();
+    make_pairs();
     if (cross.settings.clock) correct_clocks();
-    each_pair([](std::uint32_t a0, std::uint32_t a1, std::uint32_t b0, std::uint32_t b1) {
-        match_lists(a0, a1, b0, b1, Stage::Window, settle_matched);
+    orders.least_offset = orders.most_offset = 0;
+    for (std::size_t l = 0; l < cross.logs.n; ++l) {
+        orders.least_offset = std::min(orders.least_offset, orders.offset[l]);
+        orders.most_offset = std::max(orders.most_offset, orders.offset[l]);
+    }
+    each_pair([](std::size_t a0, std::size_t a1, std::size_t b1) {
+        match_sides(a0, a1, b1, Stage::Window, false, settle_matched);
     });
     find_busts();
-    each_pair([](std::uint32_t a0, std::uint32_t a1, std::uint32_t b0, std::uint32_t b1) {
-        match_lists(a0, a1, b0, b1, Stage::Relaxed, flag_mismatch);
+    each_pair([](std::size_t a0, std::size_t a1, std::size_t b1) {
+        match_sides(a0, a1, b1, Stage::Relaxed, false, flag_mismatch);
+        match_sides(a0, a1, b1, Stage::Window, true, settle_matched);
+        match_sides(a0, a1, b1, Stage::Relaxed, true, settle_matched);
     });
-    check_exchanges();
+    dos_heap_free(orders.pairs);
     settle_rest();
     count_classes();
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cross/cross_check.h"
 #include "dos/text_stream.h"
 #include "log/formats/band_word.h"
 #include "log/formats/fields.h"
@@ -43,6 +44,12 @@ static void tell_note(void* to, std::uint64_t line, Text lead, Text reason, Fiel
 // The worked call's numbers: as logged, and its base in capitals.
 static void number_call(CrossContact* k, Field call) {
     k->call = call_number(call.s, call.n);
+    bool plain = true;  // most calls: no "/", no small letter; their own base
+    for (std::size_t i = 0; i < call.n && plain; ++i) plain = call.s[i] != '/' && ascii_upper(call.s[i]) == call.s[i];
+    if (plain) {
+        k->base = k->call;
+        return;
+    }
     std::size_t from = 0, len = call.n;
     if (std::memchr(call.s, '/', call.n) != nullptr && !call_base(call.s, call.n, &from, &len)) {
         from = 0;
@@ -62,6 +69,7 @@ static void keep_contact(std::uint32_t log, const Contact& c, std::int32_t minut
     k->minute = minute;
     number_call(k, c.call);
     k->exch = store_exchanges(c.sent, c.rcvd);
+    exchange_digests(c.sent, c.rcvd, &k->sent_digest, &k->rcvd_digest, &k->rcvd_short_digest);
     k->match = NoContact;
     k->right = NoCall;
     k->points = std::uint16_t(c.points < 0 ? 0 : c.points > 9999 ? 9999 : c.points);
@@ -211,6 +219,7 @@ void cross_settle_logs() {
             CrossLog& e = at(cross.logs, earlier);
             e.entrant = false;
             e.later = l;
+            ++cross.set_aside;
             std::fprintf(stderr, "%s: %s and %s are both logs of %s: %s counts\n", message_state.program_name,
                          e.file, g.file, g.call, g.file);
         }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cstdarg>
 #include <cerrno>
+#include <climits>
 
 #include "cross/cross_check.h"
 #include "dos/heap.h"
@@ -34,13 +35,31 @@ static void civil_from_days(std::int32_t z, int* y, int* m, int* d) {
     *y = yoe + era * 400 + (*m <= 2);
 }
 
-// "yyyy-mm-dd hhmm" of a time in minutes from 2000-01-01.
+static void put_digits(char* out, unsigned v, int width) {
+    for (int i = width - 1; i >= 0; --i, v /= 10) out[i] = char('0' + v % 10);
+}
+
+// "yyyy-mm-dd hhmm" of a time in minutes from 2000-01-01 (16 bytes and a zero): every row
+// of the table has one, so the date of the last day asked for is kept.
 static void format_time(std::int32_t minute, char* out, std::size_t cap) {
+    static std::int32_t last_day = INT32_MIN;
+    static char date[11];
+    if (cap < 17) return;
     std::int32_t day = minute >= 0 ? minute / 1440 : -((-minute + 1439) / 1440);
     std::int32_t in_day = minute - day * 1440;
-    int y, m, d;
-    civil_from_days(day + 10957, &y, &m, &d);  // 10957: the days from 1970 to 2000
-    std::snprintf(out, cap, "%04d-%02d-%02d %02d%02d", y, m, d, in_day / 60, in_day % 60);
+    if (day != last_day) {
+        int y, m, d;
+        civil_from_days(day + 10957, &y, &m, &d);  // 10957: the days from 1970 to 2000
+        put_digits(date, unsigned(y < 0 ? 0 : y > 9999 ? 9999 : y), 4);
+        date[4] = date[7] = '-';
+        put_digits(date + 5, unsigned(m), 2);
+        put_digits(date + 8, unsigned(d), 2);
+        date[10] = ' ';
+        last_day = day;
+    }
+    std::memcpy(out, date, 11);
+    put_digits(out + 11, unsigned(in_day / 60 * 100 + in_day % 60), 4);
+    out[15] = '\0';
 }
 
 void entrant_report_name(const CrossLog& g, const char* extension, char* out, std::size_t cap) {
@@ -65,7 +84,7 @@ static TextOut* create_report(const char* name, bool crlf) {
     std::memcpy(path, dir, dn);
     if (dn > 0 && dir[dn - 1] != '/') path[dn++] = '/';
     std::memcpy(path + dn, name, std::strlen(name) + 1);
-    TextOut* out = text_create(path, nullptr);
+    TextOut* out = text_create_at(path, path);
     if (out == nullptr) fail_file(path);
     out->crlf = crlf;
     return out;
@@ -96,12 +115,32 @@ static void put_parts(TextOut* out, const Field* part, int n, bool page) {
     }
 }
 
+// Pads a text to `width` columns on the right.
+static std::size_t padded(char* out, const char* text, std::size_t width) {
+    std::size_t n = std::strlen(text);
+    std::memcpy(out, text, n);
+    for (; n < width; ++n) out[n] = ' ';
+    return n;
+}
+
 // A contact as its log gives it: line, date and time, band, mode, call, exchanges.
 static void put_contact(TextOut* out, std::uint32_t i, bool page) {
     const CrossContact& c = contact(i);
-    char when[64];
-    format_time(c.minute, when, sizeof when);
-    putf(out, "line %-6u %s %-4s %-2s ", c.line, when, BandTable[c.band].name, ModeClassName[int(c.mode)]);
+    char text[80];
+    std::size_t n = 0;
+    char number[12];
+    std::snprintf(number, sizeof number, "%u", c.line);
+    n += padded(text, "line ", 5);
+    n += padded(text + n, number, 6);
+    text[n++] = ' ';
+    format_time(c.minute, text + n, 24);
+    n += 15;
+    text[n++] = ' ';
+    n += padded(text + n, BandTable[c.band].name, 4);
+    text[n++] = ' ';
+    n += padded(text + n, ModeClassName[int(c.mode)], 2);
+    text[n++] = ' ';
+    put_plain(out, text, n);
     const CallText& call = call_text(c.call);
     put_log_text(out, call.s, call.n, page);
     StoredExchanges x;
@@ -177,7 +216,7 @@ static void entrant_heading(TextOut* out, std::uint32_t l, bool page) {
     putf(out, " (%s)%s%sContacts: %s%u%s", FormatName[int(g.format)], e, p, page ? "" : "    ", g.n, e);
     putf(out, "%sClock offset: %+d min%s%s%sWindow: %s%d min%s", p, g.offset,
          cross.settings.clock ? "" : " (not corrected)", e, p, page ? "" : "      ", cross.settings.window, e);
-    for (std::uint32_t k = 0; k < cross.logs.n; ++k) {
+    for (std::uint32_t k = 0; k < cross.logs.n && cross.set_aside > 0; ++k) {
         const CrossLog& set_aside = log_of(k);
         if (k != l && set_aside.later == l && !set_aside.entrant && set_aside.read) {
             put_text(out, page ? "<p>Set aside for this log: " : "Set aside for this log: ");
@@ -340,17 +379,24 @@ static void write_summary(bool page) {
 
 /* ==== the table of every contact ==== */
 
-// A field of the table: the log's text with any tab or line end a blank, so that no
-// field can shift its row.
-static void put_tsv_field(TextOut* out, const char* s, std::size_t n) {
-    char piece[256];
-    while (n > 0) {
-        std::size_t k = std::min(n, sizeof piece);
-        for (std::size_t i = 0; i < k; ++i) piece[i] = s[i] == '\t' || s[i] == '\n' || s[i] == '\r' ? ' ' : s[i];
-        put(out, piece, k);
-        s += k;
-        n -= k;
-    }
+// A row of the table put together before it goes out in one write.
+struct Row {
+    char text[4 * 256 + 128];
+    std::size_t n;
+};
+static void row_text(Row* r, const char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n && r->n < sizeof r->text; ++i)  // (its fields are at most 255 bytes)
+        r->text[r->n++] = s[i] == '\t' || s[i] == '\n' || s[i] == '\r' ? ' ' : s[i];
+}
+static void row_text(Row* r, const char* s) { row_text(r, s, std::strlen(s)); }
+static void row_number(Row* r, std::uint32_t v) {
+    char digits[10];
+    int k = 0;
+    do digits[k++] = char('0' + v % 10); while ((v /= 10) != 0);
+    while (k > 0 && r->n < sizeof r->text) r->text[r->n++] = digits[--k];
+}
+static void row_tab(Row* r) {
+    if (r->n < sizeof r->text) r->text[r->n++] = '\t';
 }
 
 static void write_table() {
@@ -358,27 +404,42 @@ static void write_table() {
     put_text(out, "entrant\tfile\tline\tband\tmode\ttime\tcall\tclass\tright_call\tmatch_entrant\tmatch_line\n");
     for (std::uint32_t l = 0; l < cross.logs.n; ++l) {
         const CrossLog& g = log_of(l);
+        Row head{};  // the entrant and the file: the same on every row of the log
+        row_text(&head, g.call);
+        row_tab(&head);
+        row_text(&head, g.file, std::min<std::size_t>(std::strlen(g.file), 512));
+        row_tab(&head);
         for (std::uint32_t i = g.first; i < g.first + g.n; ++i) {
             const CrossContact& c = contact(i);
-            put_tsv_field(out, g.call, std::strlen(g.call));
-            put(out, "\t", 1);
-            put_tsv_field(out, g.file, std::strlen(g.file));
-            char when[64];
+            Row r;
+            std::memcpy(r.text, head.text, head.n);
+            r.n = head.n;
+            row_number(&r, c.line);
+            row_tab(&r);
+            row_text(&r, BandTable[c.band].name);
+            row_tab(&r);
+            row_text(&r, ModeClassName[int(c.mode)]);
+            row_tab(&r);
+            char when[24];
             format_time(c.minute, when, sizeof when);
-            putf(out, "\t%u\t%s\t%s\t%s\t", c.line, BandTable[c.band].name, ModeClassName[int(c.mode)], when);
-            put_tsv_field(out, call_text(c.call).s, call_text(c.call).n);
-            putf(out, "\t%s\t", ClassName[int(c.cls)]);
-            if (c.right != NoCall) put_tsv_field(out, call_text(c.right).s, call_text(c.right).n);
-            put(out, "\t", 1);
+            row_text(&r, when, 15);
+            row_tab(&r);
+            row_text(&r, call_text(c.call).s, call_text(c.call).n);
+            row_tab(&r);
+            row_text(&r, ClassName[int(c.cls)]);
+            row_tab(&r);
+            if (c.right != NoCall) row_text(&r, call_text(c.right).s, call_text(c.right).n);
+            row_tab(&r);
             if (c.match != NoContact) {
                 const CrossContact& m = contact(c.match);
-                const char* other = log_of(m.log).call;
-                put_tsv_field(out, other, std::strlen(other));
-                putf(out, "\t%u", m.line);
+                row_text(&r, log_of(m.log).call);
+                row_tab(&r);
+                row_number(&r, m.line);
             } else {
-                put(out, "\t", 1);
+                row_tab(&r);
             }
-            put(out, "\n", 1);
+            if (r.n < sizeof r.text) r.text[r.n++] = '\n';
+            put(out, r.text, r.n);
         }
     }
     close_report(out);

@@ -43,6 +43,8 @@ struct CrossContact {
     std::uint32_t exch;    // its exchanges in the pool
     std::uint32_t match;   // the other side's contact, or NoContact
     std::uint32_t right;   // a BUST's right call; NoCall otherwise
+    // The exchanges' digests (exchange_digests): what most checks of an exchange compare.
+    std::uint32_t sent_digest, rcvd_digest, rcvd_short_digest;
     std::uint16_t points;  // as claimed
     std::uint8_t band;     // 1 to 12 (BandTable)
     ModeClass mode;
@@ -119,6 +121,7 @@ struct CrossState {
     Chunks<char*> exch_blocks;  // the exchange pool's blocks (ExchBlock bytes each)
     std::size_t exch_used;      // in the last block
     int status;                 // 0; 1 once a log could not be read
+    std::uint32_t set_aside;    // logs set aside for a later log of the same call
 };
 extern CrossState cross;
 
@@ -135,3 +138,4 @@ struct StoredExchanges {
     std::uint8_t sent_n, rcvd_n;
 };
 void load_exchanges(std::uint32_t ref, StoredExchanges* out);
+

@@ -203,6 +203,14 @@ TextOut* text_create(const char* name, const char* typed) {
         errno = ENAMETOOLONG;
         return nullptr;
     }
+    return text_create_at(path, name);
+}
+
+TextOut* text_create_at(const char* path, const char* name) {
+    if (std::strlen(path) >= NameBuffer) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
     std::fflush(stderr);  // what was said of the last report comes before this one's open
     if (reaches_the_log(path)) {
         errno = EEXIST;  // the report would replace the log being read

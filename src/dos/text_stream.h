@@ -64,6 +64,10 @@ void text_close_read(TextIn* in);
 /// or null). A name that resolves to the log being read is refused with EEXIST. Null with
 /// errno set when it cannot be opened.
 TextOut* text_create(const char* name, const char* typed);
+/// The same for a host path as it stands, not resolved (`name`: the report's name in
+/// messages): a checker writing thousands of reports into one folder must not search it
+/// for each.
+TextOut* text_create_at(const char* path, const char* name);
 /// Standard output as a text stream; its name in messages is "stdout".
 TextOut* text_stdout();
 /// The writes below return false, with errno set, at once when the descriptor refuses
