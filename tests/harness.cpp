@@ -45,6 +45,9 @@ std::string make_work_dir() {
     for (const char* name : {"torvak", "meskar", "veb", "fenro", "MESKAR.EXE"})
         if (symlink(TORVAK_BIN, (dir + "/bin/" + name).c_str()) != 0) std::abort();
     if (symlink(TORVAK_IMPORT_BIN, (dir + "/bin/torvak-import").c_str()) != 0) std::abort();
+#ifdef TORVAK_CROSS_BIN
+    if (symlink(TORVAK_CROSS_BIN, (dir + "/bin/torvak-cross").c_str()) != 0) std::abort();
+#endif
     return dir;
 }
 

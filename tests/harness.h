@@ -8,7 +8,8 @@
 #include <vector>
 
 /// A fresh temporary folder with bin/ holding the program under the names torvak,
-/// meskar, veb, fenro and MESKAR.EXE, and the converter torvak-import. Returns its path.
+/// meskar, veb, fenro and MESKAR.EXE, the converter torvak-import and the checker
+/// torvak-cross. Returns its path.
 std::string make_work_dir();
 
 void write_file(const std::string& path, const std::string& bytes);

@@ -86,6 +86,19 @@ struct OrderState {
     TreePath path[BandCount][SlotCount];  // how each tree is walked; order_index chooses
 };
 
+/// One class of equal callsigns of one tree and one mode class: its first entry holds it.
+struct ModeRepeat {
+    IndexNode* first;  // null: a free slot
+    std::uint32_t tree;
+    std::uint32_t count;
+    std::uint64_t hash;
+    std::uint8_t mode;
+};
+struct ModeRepeats {
+    ModeRepeat* slots;
+    std::size_t capacity, used;
+};
+
 struct IndexState {
     std::uint32_t options;          // the run's option flags, handed to the index when the run starts
     StationIndex roots;             // the trees, as the reports and the test programs read them
@@ -97,6 +110,10 @@ struct IndexState {
     TreeStats stats[BandCount][SlotCount];
     NodeBlocks blocks[BandCount][SlotCount];
     RepeatTable tables[BandCount * SlotCount];
+    // Under MODES a repeat is counted only within the mode's class: the class of the line
+    // being filed (the reader sets it), and one table of every tree's classes and modes.
+    std::uint8_t mode_of_next;
+    ModeRepeats mode_repeats;
     OrderState order;
 };
 static_assert(std::is_trivial_v<IndexState>);

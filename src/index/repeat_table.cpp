@@ -186,6 +186,8 @@ static RepeatSlots* room_for(RepeatTable* t, const RepeatClass& c, int tree) {
 }
 
 void clear_repeats() {
+    dos_heap_free(index_state.mode_repeats.slots);
+    index_state.mode_repeats = ModeRepeats{};
     for (RepeatTable& t : index_state.tables) {
         dos_heap_free(t.narrow.words);
         dos_heap_free(t.wide.words);
@@ -266,7 +268,41 @@ static RepeatClass class_of_filed(int tree, IndexNode* node) {
     return class_key(node->key, &room);
 }
 
+// Under MODES: a class is a tree's equal callsigns of one mode class, held in one table
+// for all trees. The CW and the phone contact of one station on one band are no repeat.
+static std::uint32_t count_mode_repeats(int tree, IndexNode* node) {
+    index_state.asked_tree = 0;
+    ModeRepeats* m = &index_state.mode_repeats;
+    if ((m->used + 1) * 2 > m->capacity) {
+        ModeRepeats bigger = {nullptr, m->capacity == 0 ? 64 : m->capacity * 2, m->used};
+        bigger.slots = static_cast<ModeRepeat*>(dos_heap_calloc(bigger.capacity, sizeof(ModeRepeat)));
+        if (bigger.slots == nullptr) fail_memory();
+        for (std::size_t i = 0; i < m->capacity; ++i) {
+            if (m->slots[i].first == nullptr) continue;
+            std::size_t at = m->slots[i].hash & (bigger.capacity - 1);
+            while (bigger.slots[at].first != nullptr) at = (at + 1) & (bigger.capacity - 1);
+            bigger.slots[at] = m->slots[i];
+        }
+        dos_heap_free(m->slots);
+        *m = bigger;
+    }
+    KeyRoom room;
+    std::uint8_t mode = index_state.mode_of_next;
+    std::uint64_t hash = mix(class_key(node->key, &room).hash ^ (std::uint64_t(tree) << 8 | mode));
+    std::size_t at = hash & (m->capacity - 1);
+    for (; m->slots[at].first != nullptr; at = (at + 1) & (m->capacity - 1)) {
+        ModeRepeat& r = m->slots[at];
+        if (r.hash == hash && r.tree == std::uint32_t(tree) && r.mode == mode &&
+            order_of_keys(r.first->key, node->key) == 0)
+            return r.count++;
+    }
+    m->slots[at] = ModeRepeat{node, std::uint32_t(tree), 1, hash, mode};
+    ++m->used;
+    return 0;
+}
+
 std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {
+    if (index_option(opt::MODES)) return count_mode_repeats(tree, node);
     RepeatTable* t = &index_state.tables[tree];
     if (t->direction != Hashed) {  // (the reader asks only of a tree with its tables)
         std::int64_t k = count_in_run(t, node);

@@ -111,6 +111,15 @@ static std::uint32_t contact_time(const ReaderState* st, const char* line, std::
     return st->call_column == 13 ? std::uint32_t(time_key(line, len)) : NoTime;
 }
 
+// The mode class of a line, under MODES: a converted contact's mode, or the word after
+// the callsign when it is a mode word.
+static ModeClass line_mode(const ReaderState* st, const char* line, std::size_t len, const char* after_call) {
+    if (st->contact != nullptr) return mode_class(st->contact->mode.s, st->contact->mode.n);
+    const char* m;
+    std::size_t n = read_word_field(line, len, std::size_t(after_call - line), &m);
+    return mode_class(m, n);
+}
+
 // Reads one line's fields and files it, or passes over it.
 static void take_line(ReaderState* st, char* line, std::size_t len) {
     if (st->layout == Layout::Undecided)
@@ -128,6 +137,7 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         if (!log_option(opt::ZEROPOINT) && read_number_field(line, len, col.points) == 0) return;
         const char* w;
         std::size_t n = read_word_field(line, len, std::size_t(st->call_column), &w);
+        if (log_option(opt::MODES)) index_state.mode_of_next = std::uint8_t(line_mode(st, line, len, w + n));
         const char* slash = static_cast<const char*>(std::memchr(w, '/', n));
         std::size_t base = slash != nullptr ? std::size_t(slash - w) : n;  // the base call's length
         std::size_t from = 0;  // where it starts in the word: past a prefix such as KH6/ or F/

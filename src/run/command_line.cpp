@@ -27,7 +27,7 @@ static constexpr OptionWord OptionTable[] = {
     {"NOBAND", opt::NOBAND, -1, false, "all bands in one list (ALL)"},
     {"CALLORDER", opt::CALLORDER, -1, true, "order by callsign instead of by time"},
     {"CALLRIGHT", opt::CALLRIGHT, -1, true, "compare callsigns from their right-hand end"},
-    {"MODES", opt::MODES, -1, true, "accepted; changes nothing"},
+    {"MODES", opt::MODES, -1, true, "a repeat only on the same band and mode (CW, phone, data)"},
     {"PORTABLE", opt::PORTABLE, -1, true, "print the \"/\" part of a callsign; cells of 10 characters"},
     {"BODYLINE", opt::BODYLINE, -1, true, "print whole log lines, one a line, without headings"},
     {"REMARK", opt::REMARK, -1, true, "with -BODYLINE and -NOBAND: keep the remark lines (m, ;)"},
