@@ -43,11 +43,11 @@ const char* const AdifBands[BandsUsed] = {"80M", "40M", "20M", "15M", "10M"};
 struct Station {
     std::string call;
     int zone;
-    int clock;             // minutes its clock is off
-    int format;            // 0 Cabrillo, 1 ADIF, 2 JARL
-    int band[Hours];       // the band it is on each hour
+    int clock;        // minutes its clock is off
+    int format;       // 0 Cabrillo, 1 ADIF, 2 JARL
+    int band[Hours];  // the band it is on each hour
     bool entrant;
-    int count;             // contacts logged
+    int count;  // contacts logged
 };
 
 struct Entry {
@@ -55,11 +55,11 @@ struct Entry {
     int shown_minute;      // as logged (clock, jitter, a time error)
     int band, shown_band;  // true and logged
     bool phone;
-    std::string call;      // as logged
-    int zone_rcvd;         // as logged
+    std::string call;  // as logged
+    int zone_rcvd;     // as logged
     Class truth;
-    int partner;           // the station worked
-    std::string right;     // a BUST's right call
+    int partner;        // the station worked
+    std::string right;  // a BUST's right call
 };
 
 std::mt19937_64 rng;
@@ -192,8 +192,10 @@ int generate(const char* dir, int logs, int contacts, unsigned seed) {
         double r = std::uniform_real_distribution<double>(0, 1)(rng);
         Entry* wrong = two && chance(0.5) ? &eb : &ea;
         if (two && r < NilRate) {  // one side did not log it: the other's is not in that log
-            if (wrong == &eb) keep_b = false, ea.truth = Nil;
-            else keep_a = false, eb.truth = Nil;
+            if (wrong == &eb)
+                keep_b = false, ea.truth = Nil;
+            else
+                keep_a = false, eb.truth = Nil;
         } else if ((r -= NilRate) < BustRate) {
             wrong->call = bust(wrong->call, taken);
             wrong->right = st[std::size_t(wrong->partner)].call;
@@ -220,7 +222,8 @@ int generate(const char* dir, int logs, int contacts, unsigned seed) {
         }
         // a dupe: the same two again later in the hour, logged by one side or both
         int later = minute + uniform(2, 40);
-        if (chance(DupeRate) && later / 60 == hour && keep_a && ea.truth == Ok && (!keep_b || eb.truth == Ok)) {
+        if (chance(DupeRate) && later / 60 == hour && keep_a && ea.truth == Ok &&
+            (!keep_b || eb.truth == Ok)) {
             Entry da = entry(a, b, later, band, phone);
             da.truth = Dupe;
             log[std::size_t(a)].push_back(da);
@@ -245,7 +248,8 @@ int generate(const char* dir, int logs, int contacts, unsigned seed) {
         std::unordered_set<std::string> shown;
         for (std::size_t k : by_time) {
             Entry& e = l[k];
-            std::string key = e.call.substr(0, e.call.find('/')) + ' ' + char('0' + e.shown_band) + (e.phone ? 'P' : 'C');
+            std::string key =
+                e.call.substr(0, e.call.find('/')) + ' ' + char('0' + e.shown_band) + (e.phone ? 'P' : 'C');
             if (!shown.insert(key).second) {
                 e.truth = Dupe;
                 e.right.clear();
@@ -278,7 +282,8 @@ int generate(const char* dir, int logs, int contacts, unsigned seed) {
     for (int i : order) {
         const Station& s = st[std::size_t(i)];
         std::vector<Entry>& l = log[std::size_t(i)];
-        std::stable_sort(l.begin(), l.end(), [](const Entry& x, const Entry& y) { return x.minute < y.minute; });
+        std::stable_sort(l.begin(), l.end(),
+                         [](const Entry& x, const Entry& y) { return x.minute < y.minute; });
         std::string name = file_name(s);
         FILE* f = std::fopen((logs_dir + "/" + name).c_str(), "w");
         if (f == nullptr) return 1;
@@ -290,8 +295,10 @@ int generate(const char* dir, int logs, int contacts, unsigned seed) {
             std::fprintf(f, "Generated for the bench\n<EOH>\n");
             line = 2;
         } else {
-            std::fprintf(f, "<SUMMARYSHEET VERSION=R2.0>\n<CALLSIGN>%s</CALLSIGN>\n</SUMMARYSHEET>\n"
-                            "<LOGSHEET TYPE=BENCH>\n", s.call.c_str());
+            std::fprintf(f,
+                         "<SUMMARYSHEET VERSION=R2.0>\n<CALLSIGN>%s</CALLSIGN>\n</SUMMARYSHEET>\n"
+                         "<LOGSHEET TYPE=BENCH>\n",
+                         s.call.c_str());
             line = 4;
         }
         for (const Entry& e : l) {
@@ -299,8 +306,9 @@ int generate(const char* dir, int logs, int contacts, unsigned seed) {
             char when[32], qso[200];
             const char* rst = e.phone ? "59" : "599";
             write_time(when, sizeof when, e.shown_minute, false);
-            std::snprintf(qso, sizeof qso, "QSO: %5d %s %s %s %s %02d %s %s %02d\n", BandKhz[e.shown_band] + 25,
-                          e.phone ? "PH" : "CW", when, s.call.c_str(), rst, s.zone, e.call.c_str(), rst, e.zone_rcvd);
+            std::snprintf(qso, sizeof qso, "QSO: %5d %s %s %s %s %02d %s %s %02d\n",
+                          BandKhz[e.shown_band] + 25, e.phone ? "PH" : "CW", when, s.call.c_str(), rst,
+                          s.zone, e.call.c_str(), rst, e.zone_rcvd);
             std::fputs(qso, lines);
             if (s.format == 0) {
                 std::fputs(qso, f);
@@ -335,7 +343,10 @@ int generate(const char* dir, int logs, int contacts, unsigned seed) {
 std::vector<std::string> fields(const char* line) {
     std::vector<std::string> out(1);
     for (const char* p = line; *p != '\0' && *p != '\n'; ++p)
-        if (*p == '\t') out.emplace_back(); else out.back() += *p;
+        if (*p == '\t')
+            out.emplace_back();
+        else
+            out.back() += *p;
     return out;
 }
 
@@ -384,6 +395,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     int logs = std::atoi(argv[2]), contacts = std::atoi(argv[3]);
-    if (logs < 2 || contacts < 1) return std::fprintf(stderr, "make_contest: at least 2 logs and 1 contact\n"), 2;
+    if (logs < 2 || contacts < 1)
+        return std::fprintf(stderr, "make_contest: at least 2 logs and 1 contact\n"), 2;
     return generate(argv[1], logs, contacts, argc > 4 ? unsigned(std::strtoul(argv[4], nullptr, 10)) : 1u);
 }

@@ -17,6 +17,6 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6")
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "TORVAK reads one contest log (fixed columns, Cabrillo, ADIF or the JARL\nelectronic log) and writes per-band check lists and dupe sheets, a copy of the\nlog sorted by callsign, and the stations worked on two or more bands, and warns\nabout repeated contacts.")
+    "TORVAK reads one contest log (fixed columns, Cabrillo, ADIF or the JARL\nelectronic log) and writes per-band check lists and dupe sheets, a copy of the\nlog sorted by callsign, and the stations worked on two or more bands, and warns\nabout repeated contacts. torvak-cross checks the logs of all of a contest's\nentrants against each other: not-in-log, busted calls, wrong exchanges, uniques.")
 endif()
 include(CPack)

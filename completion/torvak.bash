@@ -1,4 +1,4 @@
-# bash completion for torvak, meskar, veb, fenro and torvak-import: the option
+# bash completion for torvak, meskar, veb, fenro, torvak-import and torvak-cross: the option
 # words (in either case, after "-" or "/"), the long options, and log files.
 # The words are the program's own, read from its --help (as bash-completion's
 # _parse_help does), so that they are those of the program installed: its
@@ -9,11 +9,13 @@ _torvak_help() {
 }
 _torvak() {
     local cur=${COMP_WORDS[COMP_CWORD]} program=${COMP_WORDS[0]}
-    if [[ $cur == --* || ( ${program##*/} == torvak-import && $cur == -* ) ]]; then
+    local long_only=
+    [[ ${program##*/} == torvak-import || ${program##*/} == torvak-cross ]] && long_only=1
+    if [[ $cur == --* || ( -n $long_only && $cur == -* ) ]]; then
         COMPREPLY=($(compgen -W "$(_torvak_help "$program" | sed -n 's/^  \(--[a-z][a-z-]*\).*/\1/p')" -- "$cur"))
         return
     fi
-    if [[ ${program##*/} == torvak-import ]]; then
+    if [[ -n $long_only ]]; then
         COMPREPLY=($(compgen -f -- "$cur"))
         return
     fi
@@ -40,4 +42,4 @@ _torvak() {
             ;;
     esac
 }
-complete -o filenames -F _torvak torvak meskar veb fenro torvak-import
+complete -o filenames -F _torvak torvak meskar veb fenro torvak-import torvak-cross

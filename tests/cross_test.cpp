@@ -17,14 +17,15 @@ namespace {
 using Logs = std::map<std::string, std::string>;  // file name -> its text
 
 // A Cabrillo QSO: line of the 6th of June 2026.
-std::string qso(int khz, const char* mode, const char* hhmm, const char* mine, const char* sent, const char* call,
-                const char* rcvd) {
-    return std::string("QSO: ") + std::to_string(khz) + " " + mode + " 2026-06-06 " + hhmm + " " + mine + " " +
-           sent + " " + call + " " + rcvd + "\n";
+std::string qso(int khz, const char* mode, const char* hhmm, const char* mine, const char* sent,
+                const char* call, const char* rcvd) {
+    return std::string("QSO: ") + std::to_string(khz) + " " + mode + " 2026-06-06 " + hhmm + " " + mine +
+           " " + sent + " " + call + " " + rcvd + "\n";
 }
 
 // A Cabrillo log: its two header lines, so that its first contact is line 3.
-std::string cabrillo(const std::string& call, const std::vector<std::string>& qsos, const char* version = "3.0") {
+std::string cabrillo(const std::string& call, const std::vector<std::string>& qsos,
+                     const char* version = "3.0") {
     std::string log = std::string("START-OF-LOG: ") + version + "\nCALLSIGN: " + call + "\n";
     for (const std::string& q : qsos) log += q;
     return log + "END-OF-LOG:\n";
@@ -43,7 +44,10 @@ struct CrossRun {
 std::vector<std::string> split(const std::string& line, char by) {
     std::vector<std::string> f(1);
     for (char c : line)
-        if (c == by) f.emplace_back(); else f.back() += c;
+        if (c == by)
+            f.emplace_back();
+        else
+            f.back() += c;
     return f;
 }
 
@@ -55,7 +59,8 @@ CrossRun run_cross(const Logs& logs, std::vector<std::string> args = {}) {
     args.insert(args.begin(), {"--out", "out"});
     args.push_back("logs");
     CrossRun run{run_program(spec_for(dir, "torvak-cross", args)), dir + "/out", {}};
-    std::istringstream table(file_exists(run.out + "/CHECKED.TSV") ? read_file(run.out + "/CHECKED.TSV") : "");
+    std::istringstream table(file_exists(run.out + "/CHECKED.TSV") ? read_file(run.out + "/CHECKED.TSV")
+                                                                   : "");
     std::string line;
     std::getline(table, line);  // the heading row
     while (std::getline(table, line)) {
@@ -82,7 +87,8 @@ std::string class_of(const CrossRun& run, const std::string& entrant, int line) 
 // Every entrant's report counts each class; the counts add up to its contacts, which are
 // its rows in the table, class by class.
 void expect_counts_add_up(const CrossRun& run) {
-    std::map<std::pair<std::string, std::string>, std::map<std::string, int>> in_table;  // by entrant and file
+    std::map<std::pair<std::string, std::string>, std::map<std::string, int>>
+        in_table;  // by entrant and file
     for (const Row& r : run.rows) ++in_table[{r.entrant, r.file}][r.cls];
     for (const auto& [log, classes] : in_table) {
         const std::string& entrant = log.first;
@@ -108,7 +114,8 @@ void expect_counts_add_up(const CrossRun& run) {
             long n;
             words >> word;
             if (word == "Contacts:") words >> contacts;
-            for (const char* cls : {"OK", "DUPE", "BUST", "NIL", "XCH", "BAND", "TIME", "UNIQUE", "UNCHECKED"})
+            for (const char* cls :
+                 {"OK", "DUPE", "BUST", "NIL", "XCH", "BAND", "TIME", "UNIQUE", "UNCHECKED"})
                 if (word == cls && (words >> n) && words.eof()) {
                     counted[cls] = int(n);
                     sum += int(n);
@@ -141,7 +148,8 @@ const char* const B = "JA2XYZ";
 const char* const C = "JA3QQQ";
 
 // A's log and B's, each a contact with the other at the times given, on 14 MHz CW.
-Logs two_logs(const char* a_time, const char* b_time, const char* a_rcvd = "599 25", const char* b_sent = "599 25") {
+Logs two_logs(const char* a_time, const char* b_time, const char* a_rcvd = "599 25",
+              const char* b_sent = "599 25") {
     return {{"ja1abc.log", cabrillo(A, {qso(14025, "CW", a_time, A, "599 13", B, a_rcvd)})},
             {"ja2xyz.log", cabrillo(B, {qso(14025, "CW", b_time, B, b_sent, A, "599 13")})}};
 }
@@ -165,25 +173,40 @@ Logs clock_logs(int ahead) {
         std::snprintf(at, sizeof at, "12%02d", i * 5);
         std::string name = others[i];
         for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-        logs[name + ".log"] = cabrillo(others[i], {qso(14025 + i, "CW", at, others[i], "599 25", A, "599 13"),
-                                                   qso(14025 + i, "CW", at, others[i], "599 07", B, "599 25")});
+        logs[name + ".log"] =
+            cabrillo(others[i], {qso(14025 + i, "CW", at, others[i], "599 25", A, "599 13"),
+                                 qso(14025 + i, "CW", at, others[i], "599 07", B, "599 25")});
     }
     return logs;
 }
 
 std::vector<CrossCase> cases() {
     std::vector<CrossCase> all;
-    all.push_back({"the same contact in both logs", two_logs("1200", "1200"), {}, {{A, 3, "OK"}, {B, 3, "OK"}}});
-    all.push_back({"three minutes apart: the window's edge", two_logs("1200", "1203"), {"--no-clock"},
+    all.push_back(
+        {"the same contact in both logs", two_logs("1200", "1200"), {}, {{A, 3, "OK"}, {B, 3, "OK"}}});
+    all.push_back({"three minutes apart: the window's edge",
+                   two_logs("1200", "1203"),
+                   {"--no-clock"},
                    {{A, 3, "OK"}, {B, 3, "OK"}}});
-    all.push_back({"four minutes apart: a time mismatch, neither side out of sequence", two_logs("1200", "1204"),
-                   {"--no-clock"}, {{A, 3, "TIME"}, {B, 3, "TIME"}}});
-    all.push_back({"four minutes apart in a window of five", two_logs("1200", "1204"), {"--no-clock", "--window", "5"},
+    all.push_back({"four minutes apart: a time mismatch, neither side out of sequence",
+                   two_logs("1200", "1204"),
+                   {"--no-clock"},
+                   {{A, 3, "TIME"}, {B, 3, "TIME"}}});
+    all.push_back({"four minutes apart in a window of five",
+                   two_logs("1200", "1204"),
+                   {"--no-clock", "--window", "5"},
                    {{A, 3, "OK"}, {B, 3, "OK"}}});
-    all.push_back({"beyond --late: not in the log", two_logs("1200", "1245"), {"--no-clock"},
+    all.push_back({"beyond --late: not in the log",
+                   two_logs("1200", "1245"),
+                   {"--no-clock"},
                    {{A, 3, "NIL"}, {B, 3, "NIL"}}});
-    all.push_back({"a clock 5 minutes ahead, corrected", clock_logs(5), {}, {{A, 3, "OK"}, {A, 8, "OK"}, {B, 5, "OK"}}});
-    all.push_back({"a clock 5 minutes ahead, not corrected", clock_logs(5), {"--no-clock"},
+    all.push_back({"a clock 5 minutes ahead, corrected",
+                   clock_logs(5),
+                   {},
+                   {{A, 3, "OK"}, {A, 8, "OK"}, {B, 5, "OK"}}});
+    all.push_back({"a clock 5 minutes ahead, not corrected",
+                   clock_logs(5),
+                   {"--no-clock"},
                    {{A, 3, "OK"}, {B, 3, "TIME"}, {"JA4AAA", 4, "TIME"}}});
     all.push_back({"a busted call one edit from the entrant who logged us",
                    {{"ja1abc.log", cabrillo(A, {qso(14025, "CW", "1200", A, "599 13", "JA2XYA", "599 25")})},
@@ -195,12 +218,13 @@ std::vector<CrossCase> cases() {
                     {"ja2xyz.log", cabrillo(B, {qso(14025, "CW", "1200", B, "599 25", A, "599 13")})}},
                    {},
                    {{A, 3, "BUST JA2XYZ"}}});
-    all.push_back({"a bust that is another entrant's call",
-                   {{"ja1abc.log", cabrillo(A, {qso(14025, "CW", "1200", A, "599 13", "JA2XYY", "599 25")})},
-                    {"ja2xyz.log", cabrillo(B, {qso(14025, "CW", "1200", B, "599 25", A, "599 13")})},
-                    {"ja2xyy.log", cabrillo("JA2XYY", {qso(7025, "CW", "1300", "JA2XYY", "599 25", C, "599 01")})}},
-                   {},
-                   {{A, 3, "BUST JA2XYZ"}, {B, 3, "OK"}, {"JA2XYY", 3, "UNIQUE"}}});
+    all.push_back(
+        {"a bust that is another entrant's call",
+         {{"ja1abc.log", cabrillo(A, {qso(14025, "CW", "1200", A, "599 13", "JA2XYY", "599 25")})},
+          {"ja2xyz.log", cabrillo(B, {qso(14025, "CW", "1200", B, "599 25", A, "599 13")})},
+          {"ja2xyy.log", cabrillo("JA2XYY", {qso(7025, "CW", "1300", "JA2XYY", "599 25", C, "599 01")})}},
+         {},
+         {{A, 3, "BUST JA2XYZ"}, {B, 3, "OK"}, {"JA2XYY", 3, "UNIQUE"}}});
     all.push_back({"two edits are no bust under --edits 1",
                    {{"ja1abc.log", cabrillo(A, {qso(14025, "CW", "1200", A, "599 13", "JA2XAA", "599 25")})},
                     {"ja2xyz.log", cabrillo(B, {qso(14025, "CW", "1200", B, "599 25", A, "599 13")})}},
@@ -216,47 +240,62 @@ std::vector<CrossCase> cases() {
                     {"ja2xyz.log", cabrillo(B, {qso(7025, "CW", "1300", B, "599 25", C, "599 01")})}},
                    {},
                    {{A, 3, "NIL"}, {B, 3, "UNIQUE"}}});
-    all.push_back({"a wrong exchange received", two_logs("1200", "1200", "599 26"), {}, {{A, 3, "XCH"}, {B, 3, "OK"}}});
-    all.push_back({"a serial one off, within --serial 1", two_logs("1200", "1200", "599 26"), {"--serial", "1"},
+    all.push_back(
+        {"a wrong exchange received", two_logs("1200", "1200", "599 26"), {}, {{A, 3, "XCH"}, {B, 3, "OK"}}});
+    all.push_back({"a serial one off, within --serial 1",
+                   two_logs("1200", "1200", "599 26"),
+                   {"--serial", "1"},
                    {{A, 3, "OK"}}});
-    all.push_back({"a number's leading zeros are no part of it", two_logs("1200", "1200", "599 025"), {},
+    all.push_back({"a number's leading zeros are no part of it",
+                   two_logs("1200", "1200", "599 025"),
+                   {},
                    {{A, 3, "OK"}}});
-    all.push_back({"small letters are the same exchange", two_logs("1200", "1200", "599 ab", "599 AB"), {},
+    all.push_back({"small letters are the same exchange",
+                   two_logs("1200", "1200", "599 ab", "599 AB"),
+                   {},
                    {{A, 3, "OK"}}});
-    all.push_back({"... but other letters are not", two_logs("1200", "1200", "599 ac", "599 AB"), {},
-                   {{A, 3, "XCH"}}});
-    all.push_back({"a signal report is compared only under --rst", two_logs("1200", "1200", "579 25"), {},
+    all.push_back(
+        {"... but other letters are not", two_logs("1200", "1200", "599 ac", "599 AB"), {}, {{A, 3, "XCH"}}});
+    all.push_back({"a signal report is compared only under --rst",
+                   two_logs("1200", "1200", "579 25"),
+                   {},
                    {{A, 3, "OK"}}});
     all.push_back({"... and then it counts", two_logs("1200", "1200", "579 25"), {"--rst"}, {{A, 3, "XCH"}}});
-    all.push_back({"a CW line's 59 is its 599", two_logs("1200", "1200", "59 25"), {"--rst"}, {{A, 3, "OK"}}});
-    all.push_back({"a trailing transmitter number is no part of the exchange", two_logs("1200", "1200", "599 25 1"),
-                   {}, {{A, 3, "OK"}}});
     all.push_back(
-        {"a band mismatch: the side on a band its neighbours are not on is flagged",
-         {{"ja1abc.log", cabrillo(A, {qso(14025, "CW", "1158", A, "599 13", "JA4AAA", "599 25"),
-                                      qso(7025, "CW", "1200", A, "599 13", B, "599 25"),
-                                      qso(14025, "CW", "1202", A, "599 13", "JA5BBB", "599 25")})},
-          {"ja2xyz.log", cabrillo(B, {qso(14025, "CW", "1157", B, "599 25", "JA6CCC", "599 07"),
-                                      qso(14025, "CW", "1200", B, "599 25", A, "599 13"),
-                                      qso(14025, "CW", "1203", B, "599 25", "JA7DDD", "599 07")})}},
-         {},
-         {{A, 4, "BAND"}, {B, 4, "OK"}}});
-    all.push_back(
-        {"a time mismatch: the side out of order in its own log is flagged",
-         {{"ja1abc.log", cabrillo(A, {qso(14025, "CW", "1150", A, "599 13", "JA4AAA", "599 25"),
-                                      qso(14025, "CW", "1220", A, "599 13", B, "599 25"),
-                                      qso(14025, "CW", "1202", A, "599 13", "JA5BBB", "599 25")})},
-          {"ja2xyz.log", cabrillo(B, {qso(14025, "CW", "1157", B, "599 25", "JA6CCC", "599 07"),
-                                      qso(14025, "CW", "1200", B, "599 25", A, "599 13"),
-                                      qso(14025, "CW", "1203", B, "599 25", "JA7DDD", "599 07")})}},
-         {"--no-clock"},
-         {{A, 4, "TIME"}, {B, 4, "OK"}}});
+        {"a CW line's 59 is its 599", two_logs("1200", "1200", "59 25"), {"--rst"}, {{A, 3, "OK"}}});
+    all.push_back({"a trailing transmitter number is no part of the exchange",
+                   two_logs("1200", "1200", "599 25 1"),
+                   {},
+                   {{A, 3, "OK"}}});
+    all.push_back({"a band mismatch: the side on a band its neighbours are not on is flagged",
+                   {{"ja1abc.log", cabrillo(A, {qso(14025, "CW", "1158", A, "599 13", "JA4AAA", "599 25"),
+                                                qso(7025, "CW", "1200", A, "599 13", B, "599 25"),
+                                                qso(14025, "CW", "1202", A, "599 13", "JA5BBB", "599 25")})},
+                    {"ja2xyz.log", cabrillo(B, {qso(14025, "CW", "1157", B, "599 25", "JA6CCC", "599 07"),
+                                                qso(14025, "CW", "1200", B, "599 25", A, "599 13"),
+                                                qso(14025, "CW", "1203", B, "599 25", "JA7DDD", "599 07")})}},
+                   {},
+                   {{A, 4, "BAND"}, {B, 4, "OK"}}});
+    all.push_back({"a time mismatch: the side out of order in its own log is flagged",
+                   {{"ja1abc.log", cabrillo(A, {qso(14025, "CW", "1150", A, "599 13", "JA4AAA", "599 25"),
+                                                qso(14025, "CW", "1220", A, "599 13", B, "599 25"),
+                                                qso(14025, "CW", "1202", A, "599 13", "JA5BBB", "599 25")})},
+                    {"ja2xyz.log", cabrillo(B, {qso(14025, "CW", "1157", B, "599 25", "JA6CCC", "599 07"),
+                                                qso(14025, "CW", "1200", B, "599 25", A, "599 13"),
+                                                qso(14025, "CW", "1203", B, "599 25", "JA7DDD", "599 07")})}},
+                   {"--no-clock"},
+                   {{A, 4, "TIME"}, {B, 4, "OK"}}});
     Logs twice{{"ja1abc.log", cabrillo(A, {qso(14025, "CW", "1200", A, "599 13", B, "599 25"),
                                            qso(14025, "CW", "1310", A, "599 13", B, "599 25")})},
                {"ja2xyz.log", cabrillo(B, {qso(14025, "CW", "1200", B, "599 25", A, "599 13"),
                                            qso(14025, "CW", "1310", B, "599 25", A, "599 13")})}};
-    all.push_back({"worked again on the band: a dupe each side", twice, {}, {{A, 3, "OK"}, {A, 4, "DUPE"}, {B, 4, "DUPE"}}});
-    all.push_back({"... but not in another period of --period 60", twice, {"--period", "60"},
+    all.push_back({"worked again on the band: a dupe each side",
+                   twice,
+                   {},
+                   {{A, 3, "OK"}, {A, 4, "DUPE"}, {B, 4, "DUPE"}}});
+    all.push_back({"... but not in another period of --period 60",
+                   twice,
+                   {"--period", "60"},
                    {{A, 3, "OK"}, {A, 4, "OK"}, {B, 4, "OK"}}});
     all.push_back({"a dupe the other side did not log is still a dupe",
                    {{"ja1abc.log", cabrillo(A, {qso(14025, "CW", "1200", A, "599 13", B, "599 25"),
@@ -278,19 +317,23 @@ std::vector<CrossCase> cases() {
                    {},
                    {{A, 3, "UNCHECKED"}, {B, 3, "UNCHECKED"}, {A, 4, "UNIQUE"}}});
     all.push_back({"a portable call from the header and from a file name",
-                   {{"hb9_yt0k.log", cabrillo("HB9/YT0K", {qso(14025, "CW", "1200", "HB9/YT0K", "599 14", A, "599 13")})},
-                    {"s58y_p.adi", "no station named\n<EOH>\n<CALL:6>JA1ABC <QSO_DATE:8>20260606 "
-                                   "<TIME_ON:4>1300 <BAND:3>40M <MODE:2>CW <EOR>\n"},
+                   {{"hb9_yt0k.log",
+                     cabrillo("HB9/YT0K", {qso(14025, "CW", "1200", "HB9/YT0K", "599 14", A, "599 13")})},
+                    {"s58y_p.adi",
+                     "no station named\n<EOH>\n<CALL:6>JA1ABC <QSO_DATE:8>20260606 "
+                     "<TIME_ON:4>1300 <BAND:3>40M <MODE:2>CW <EOR>\n"},
                     {"ja1abc.log", cabrillo(A, {qso(14025, "CW", "1200", A, "599 13", "HB9/YT0K", "599 14"),
                                                 qso(7025, "CW", "1300", A, "599 13", "S58Y/P", "599 15")})}},
                    {},
                    {{"HB9/YT0K", 3, "OK"}, {A, 3, "OK"}, {A, 4, "OK"}}});
     all.push_back({"the same contact from an ADIF log and a JARL log in Japan's time",
-                   {{"ja1abc.adi", "made by hand\n<EOH>\n<CALL:6>JA2XYZ <QSO_DATE:8>20260606 <TIME_ON:4>0300 "
-                                   "<BAND:3>20M <MODE:2>CW <RST_SENT:3>599 <STX_STRING:2>13 <RST_RCVD:3>599 "
-                                   "<SRX_STRING:2>25 <STATION_CALLSIGN:6>JA1ABC <EOR>\n"},
-                    {"ja2xyz.txt", "<SUMMARYSHEET VERSION=R2.0>\n<CALLSIGN>JA2XYZ</CALLSIGN>\n</SUMMARYSHEET>\n"
-                                   "<LOGSHEET TYPE=ZLOG>\n2026-06-06 12:01 14 CW JA1ABC 599 25 599 13\n</LOGSHEET>\n"}},
+                   {{"ja1abc.adi",
+                     "made by hand\n<EOH>\n<CALL:6>JA2XYZ <QSO_DATE:8>20260606 <TIME_ON:4>0300 "
+                     "<BAND:3>20M <MODE:2>CW <RST_SENT:3>599 <STX_STRING:2>13 <RST_RCVD:3>599 "
+                     "<SRX_STRING:2>25 <STATION_CALLSIGN:6>JA1ABC <EOR>\n"},
+                    {"ja2xyz.txt",
+                     "<SUMMARYSHEET VERSION=R2.0>\n<CALLSIGN>JA2XYZ</CALLSIGN>\n</SUMMARYSHEET>\n"
+                     "<LOGSHEET TYPE=ZLOG>\n2026-06-06 12:01 14 CW JA1ABC 599 25 599 13\n</LOGSHEET>\n"}},
                    {},
                    {{A, 3, "OK"}, {B, 5, "OK"}}});
     all.push_back({"the log whose CALLSIGN: it names counts, whatever its file's name",
@@ -299,7 +342,8 @@ std::vector<CrossCase> cases() {
                    {},
                    {{A, 3, "OK"}, {B, 3, "OK"}}});
     all.push_back(
-        {"untidy lines: Cabrillo 2.0, a placeholder frequency, a yymmdd line with no frequency, small letters",
+        {"untidy lines: Cabrillo 2.0, a placeholder frequency, a yymmdd line with no frequency, small "
+         "letters",
          {{"ja1abc.log", cabrillo(A,
                                   {qso(7000, "CW", "1200", A, "599 13", B, "599 25"),
                                    "QSO: CW 260606 1205 JA1ABC 599 13 JA3QQQ 599 01\n",
@@ -313,13 +357,16 @@ std::vector<CrossCase> cases() {
     return all;
 }
 
+void PrintTo(const CrossCase& c, std::ostream* os) { *os << c.name; }
+
 class Classes : public ::testing::TestWithParam<CrossCase> {};
 
 TEST_P(Classes, EachContactGetsItsOneClass) {
     const CrossCase& c = GetParam();
     CrossRun run = run_cross(c.logs, c.args);
     ASSERT_EQ(run.result.status, 0) << run.result.err;
-    for (const Expect& e : c.expect) EXPECT_EQ(class_of(run, e.entrant, e.line), e.cls) << e.entrant << " line " << e.line;
+    for (const Expect& e : c.expect)
+        EXPECT_EQ(class_of(run, e.entrant, e.line), e.cls) << e.entrant << " line " << e.line;
     expect_counts_add_up(run);
 }
 
@@ -339,18 +386,22 @@ TEST(Cross, TheReportsSayWhatTheTableSays) {
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     std::string ubn = read_file(run.out + "/JA3QQQ.UBN");
     EXPECT_NE(ubn.find("Log check of JA3QQQ\r\n"), std::string::npos) << ubn;
-    EXPECT_NE(ubn.find("\r\nBUST\r\n  line 3      2026-06-06 1203 14   CW JA1ABD  599 01 / 599 13  right call JA1ABC\r\n"
-                       "      JA1ABC: line 4      2026-06-06 1203 14   CW JA3QQQ  599 13 / 599 01\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        ubn.find(
+            "\r\nBUST\r\n  line 3      2026-06-06 1203 14   CW JA1ABD  599 01 / 599 13  right call JA1ABC\r\n"
+            "      JA1ABC: line 4      2026-06-06 1203 14   CW JA3QQQ  599 13 / 599 01\r\n"),
+        std::string::npos)
         << ubn;
     std::string summary = read_file(run.out + "/SUMMARY.TXT");
-    EXPECT_NE(summary.find("\r\nJA1ABC                2        1      1      0      0      0      1"), std::string::npos)
+    EXPECT_NE(summary.find("\r\nJA1ABC                2        1      1      0      0      0      1"),
+              std::string::npos)
         << summary;
     EXPECT_NE(summary.find("\r\nTotal "), std::string::npos);
     std::string table = read_file(run.out + "/CHECKED.TSV");
     EXPECT_EQ(table.find('\r'), std::string::npos);  // the table's lines end in LF alone
-    EXPECT_NE(table.find("JA3QQQ\tlogs/ja3qqq.log\t3\t14\tCW\t2026-06-06 1203\tJA1ABD\tBUST\tJA1ABC\tJA1ABC\t4\n"),
-              std::string::npos)
+    EXPECT_NE(
+        table.find("JA3QQQ\tlogs/ja3qqq.log\t3\t14\tCW\t2026-06-06 1203\tJA1ABD\tBUST\tJA1ABC\tJA1ABC\t4\n"),
+        std::string::npos)
         << table;
 }
 
@@ -360,11 +411,13 @@ TEST(Cross, TwoLogsOfOneCallTheLaterCounts) {
                                         qso(7025, "CW", "1300", A, "599 13", C, "599 01")});
     CrossRun run = run_cross(logs);
     EXPECT_EQ(run.result.status, 0);
-    EXPECT_NE(run.result.err.find("logs/ja1abc.log and logs/ja1abc_2.log are both logs of JA1ABC"), std::string::npos)
+    EXPECT_NE(run.result.err.find("logs/ja1abc.log and logs/ja1abc_2.log are both logs of JA1ABC"),
+              std::string::npos)
         << run.result.err;
     int unchecked = 0, counted = 0;
     for (const Row& r : run.rows)
-        if (r.entrant == A) (r.file == "logs/ja1abc.log" ? unchecked : counted) += r.cls == "UNCHECKED" ? 1 : 0;
+        if (r.entrant == A)
+            (r.file == "logs/ja1abc.log" ? unchecked : counted) += r.cls == "UNCHECKED" ? 1 : 0;
     EXPECT_EQ(unchecked, 1);  // the earlier log's contact: in the table, checked against nothing
     EXPECT_EQ(row_of(run, B, 3)->match_line, "3");
     EXPECT_NE(read_file(run.out + "/SUMMARY.TXT").find("logs/ja1abc.log: set aside"), std::string::npos);
@@ -389,9 +442,14 @@ TEST(Cross, AnEmptyOrUnreadableLogIsNamedAndTheCheckGoesOn) {
 
 TEST(Cross, UsageErrorsEndTheRunWithStatus255) {
     std::string dir = make_work_dir();
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"--window"}, {"--window", "x", "a.log"}, {"--window", "-1", "a.log"}, {"--late", "2", "a.log"},
-             {"--frob", "a.log"}, {"-"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"--window"},
+                                               {"--window", "x", "a.log"},
+                                               {"--window", "-1", "a.log"},
+                                               {"--late", "2", "a.log"},
+                                               {"--frob", "a.log"},
+                                               {"-"}}) {
         RunResult r = run_program(spec_for(dir, "torvak-cross", args));
         EXPECT_EQ(r.status, 255) << args.size();
         EXPECT_NE(r.err.find("Usage: torvak-cross"), std::string::npos) << r.err;
@@ -440,8 +498,7 @@ TEST(Modes, ARepeatCountsOnlyWithinItsModeClass) {
                         converted_line(6, 1, 1201, "JA1ABC", "7", "59 13") +
                         converted_line(6, 1, 1202, "JA3QQQ", "7", "59 13");
     for (const char* mode : {"torvak", "meskar", "veb", "fenro"}) {
-        for (const std::vector<std::string>& more :
-             std::vector<std::vector<std::string>>{{}, {"-HTML"}}) {
+        for (const std::vector<std::string>& more : std::vector<std::vector<std::string>>{{}, {"-HTML"}}) {
             std::vector<std::string> with = more;
             with.push_back("-MODES");
             EXPECT_EQ(run_log(plain, mode, false, with), run_log(plain, mode, false, more)) << mode;
@@ -449,7 +506,8 @@ TEST(Modes, ARepeatCountsOnlyWithinItsModeClass) {
             std::string repeat = sjis("重複コールサイン: ");
             auto count = [&](const std::string& s) {
                 int n = 0;
-                for (std::size_t at = s.find(repeat); at != std::string::npos; at = s.find(repeat, at + 1)) ++n;
+                for (std::size_t at = s.find(repeat); at != std::string::npos; at = s.find(repeat, at + 1))
+                    ++n;
                 return n;
             };
             if (std::string(mode) == "meskar") {

@@ -83,6 +83,7 @@ TEST(Documents, ListEveryLongOptionOfEachProgram) {
         {"torvak", FamilyOptions, Text::Help, "doc/torvak.1", completed("torvak", "--")},
         {"torvak-import", ImportOptions, Text::ImportHelp, "doc/torvak-import.1",
          completed("torvak-import", "-")},
+        {"torvak-cross", CrossOptions, Text::CrossHelp, "doc/torvak-cross.1", completed("torvak-cross", "-")},
     };
     for (const Program& p : programs) {
         std::set<std::string> listed;

@@ -51,3 +51,30 @@ TEST(Readme, SampleReportsAreWhatTheirCommandsWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// The worked example of torvak-cross: each report shown is the whole file the command
+// writes from the three logs of examples/contest.
+TEST(Readme, CrossExampleIsWhatItsCommandWrites) {
+    std::string readme = read_file(std::string(TORVAK_SOURCE_DIR) + "/README.md");
+    std::string dir = make_work_dir();
+    std::string cmd = "mkdir -p '" + dir + "/examples' && cp -r '" + TORVAK_SOURCE_DIR +
+                      "/examples/contest' '" + dir + "/examples/'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_NE(readme.find("build/release/torvak-cross --out checked examples/contest\n"), std::string::npos);
+    RunResult r = run_on_log(dir, "torvak-cross", {"--out", "checked", "examples/contest"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::regex sample(R"(\(`torvak-cross examples/contest`, `([\w.]+)`\) writes:\n\n```\n([^`]*)```)");
+    int seen = 0;
+    for (std::sregex_iterator m(readme.begin(), readme.end(), sample), end; m != end; ++m, ++seen) {
+        std::string report = (*m)[1];
+        SCOPED_TRACE(report);
+        EXPECT_EQ(lines_of(read_file(dir + "/checked/" + report)), lines_of((*m)[2]));
+    }
+    EXPECT_EQ(seen, 3);
+    std::string table = read_file(dir + "/checked/CHECKED.TSV");
+    EXPECT_NE(readme.find(table.substr(0, table.find('\n', table.find('\n') + 1) + 1)), std::string::npos);
+}
+
+}  // namespace

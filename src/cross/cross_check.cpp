@@ -25,7 +25,9 @@ static void* heap_array(std::size_t n, std::size_t size) {
 }
 static std::uint32_t* array32(std::size_t n) { return static_cast<std::uint32_t*>(heap_array(n, 4)); }
 
-static bool compatible(ModeClass a, ModeClass b) { return a == b || a == ModeClass::None || b == ModeClass::None; }
+static bool compatible(ModeClass a, ModeClass b) {
+    return a == b || a == ModeClass::None || b == ModeClass::None;
+}
 
 // The log that counts for a worked base; NoCall when none sent one.
 static std::uint32_t entrant_of(std::uint32_t base) { return call_text(base).entrant; }
@@ -50,7 +52,7 @@ struct CheckOrders {
     std::uint32_t* loggers;     // how many logs hold each base
     PairEntry* pairs;           // the contacts of entrants with entrants, by pair
     std::size_t pair_n;
-    std::int32_t* offset;       // each log's clock offset
+    std::int32_t* offset;  // each log's clock offset
     std::int32_t least_offset, most_offset;
 };
 static CheckOrders orders;
@@ -130,19 +132,21 @@ static void make_pairs() {
         if (!in_pairs(c, c.log)) continue;
         std::uint32_t own = log_of(c.log).base, lo = std::min(c.base, own), hi = std::max(c.base, own);
         std::uint8_t open = c.cls == CheckClass::Dupe ? DupeOpen : Pending;
-        orders.pairs[start[lo]++] = PairEntry{std::uint64_t(lo) << 32 | hi, i, c.minute, c.log, c.band, c.mode,
-                                              open, std::uint8_t(own == lo ? 0 : 1)};
+        orders.pairs[start[lo]++] =
+            PairEntry{std::uint64_t(lo) << 32 | hi,   i, c.minute, c.log, c.band, c.mode, open,
+                      std::uint8_t(own == lo ? 0 : 1)};
     }
     for (std::size_t b = calls; b > 0; --b) start[b] = start[b - 1];
     start[0] = 0;
     for (std::size_t b = 0; b < calls; ++b)
-        std::sort(orders.pairs + start[b], orders.pairs + start[b + 1], [](const PairEntry& x, const PairEntry& y) {
-            if (x.key != y.key) return x.key < y.key;
-            if (x.side != y.side) return x.side < y.side;
-            if (x.band != y.band) return x.band < y.band;
-            if (x.minute != y.minute) return x.minute < y.minute;
-            return x.id < y.id;
-        });
+        std::sort(orders.pairs + start[b], orders.pairs + start[b + 1],
+                  [](const PairEntry& x, const PairEntry& y) {
+                      if (x.key != y.key) return x.key < y.key;
+                      if (x.side != y.side) return x.side < y.side;
+                      if (x.band != y.band) return x.band < y.band;
+                      if (x.minute != y.minute) return x.minute < y.minute;
+                      return x.id < y.id;
+                  });
     dos_heap_free(start);
 }
 
@@ -162,14 +166,16 @@ static void find_dupes() {
         for (std::uint32_t i = g.first; i < end;) {
             std::uint32_t j = i;
             const CrossContact& head = contact(orders.own[i]);
-            while (j < end && contact(orders.own[j]).base == head.base && contact(orders.own[j]).band == head.band)
+            while (j < end && contact(orders.own[j]).base == head.base &&
+                   contact(orders.own[j]).band == head.band)
                 ++j;
             for (std::uint32_t k = i; k < j; ++k) {
                 CrossContact& c = contact(orders.own[k]);
                 for (std::uint32_t e = i; e < k; ++e) {
                     const CrossContact& before = contact(orders.own[e]);
                     if (before.cls == CheckClass::Dupe || !compatible(before.mode, c.mode)) continue;
-                    if (period > 0 && period_of(before.minute, period) != period_of(c.minute, period)) continue;
+                    if (period > 0 && period_of(before.minute, period) != period_of(c.minute, period))
+                        continue;
                     c.cls = CheckClass::Dupe;
                     break;
                 }
@@ -208,7 +214,9 @@ enum class Stage { Window, Relaxed };
 
 // Whether an entry may be matched in this pass: pending, or (`dupes`) a dupe whose other
 // side is not found yet. Two dupes are never matched with each other.
-static bool open_for(const PairEntry& e, bool dupes) { return e.open == Pending || (dupes && e.open == DupeOpen); }
+static bool open_for(const PairEntry& e, bool dupes) {
+    return e.open == Pending || (dupes && e.open == DupeOpen);
+}
 
 // Matches the open entries of side 0 [a0, a1) with those of side 1 [a1, b1), nearest
 // first; each pair made is handed to `made`. With `dupes`, a pending contact may be
@@ -279,7 +287,8 @@ static void correct_clocks() {
                 std::int32_t best = INT32_MAX;
                 std::size_t pick = b1;
                 for (std::size_t j = a1; j < b1; ++j) {
-                    if (p[j].open != Pending || p[j].band != p[i].band || !compatible(p[i].mode, p[j].mode)) continue;
+                    if (p[j].open != Pending || p[j].band != p[i].band || !compatible(p[i].mode, p[j].mode))
+                        continue;
                     std::int32_t d = std::abs(common(p[i]) - common(p[j]));
                     if (d <= cross.settings.late && d < best) best = d, pick = j;
                 }
@@ -343,7 +352,8 @@ static bool same_part(Field a, Field b, int serial) {
         std::size_t i = 0, j = 0;
         while (i + 1 < a.n && a.s[i] == '0') ++i;
         while (j + 1 < b.n && b.s[j] == '0') ++j;
-        if (a.n - i > 9 || b.n - j > 9) return a.n - i == b.n - j && std::memcmp(a.s + i, b.s + j, a.n - i) == 0;
+        if (a.n - i > 9 || b.n - j > 9)
+            return a.n - i == b.n - j && std::memcmp(a.s + i, b.s + j, a.n - i) == 0;
         return std::abs(digits_value(a.s + i, a.n - i) - digits_value(b.s + j, b.n - j)) <= serial;
     }
     if (a.n != b.n) return false;
@@ -374,7 +384,8 @@ bool within_edits(const char* a, std::size_t an, const char* b, std::size_t bn, 
     for (std::size_t i = 1; i <= an; ++i)
         for (std::size_t j = 1; j <= bn; ++j) {
             int v = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) v = std::min(v, d[i - 2][j - 2] + 1);
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                v = std::min(v, d[i - 2][j - 2] + 1);
             d[i][j] = v;
         }
     return d[an][bn] <= most;
@@ -399,7 +410,8 @@ void exchange_digests(const Exchange& sent, const Exchange& rcvd, std::uint32_t*
                       std::uint32_t* rcvd_digest, std::uint32_t* rcvd_short_digest) {
     if (sent.n == 0 || rcvd.n == 0) {
         *sent_digest = sent.n == 0 ? 0 : parts_digest(sent.part, past_rst(sent.part, sent.n), sent.n);
-        *rcvd_digest = *rcvd_short_digest = rcvd.n == 0 ? 0 : parts_digest(rcvd.part, past_rst(rcvd.part, rcvd.n), rcvd.n);
+        *rcvd_digest = *rcvd_short_digest =
+            rcvd.n == 0 ? 0 : parts_digest(rcvd.part, past_rst(rcvd.part, rcvd.n), rcvd.n);
         return;
     }
     *sent_digest = parts_digest(sent.part, past_rst(sent.part, sent.n), sent.n);
@@ -445,11 +457,11 @@ static void find_busts() {
             CrossContact low = c;
             low.minute = t - window + orders.least_offset;
             std::int32_t high = t + window + orders.most_offset;
-            std::uint32_t* lo = std::lower_bound(orders.by_base + from, orders.by_base + to, low,
-                                                 [](std::uint32_t k, const CrossContact& v) {
-                                                     const CrossContact& x = contact(k);
-                                                     return x.band != v.band ? x.band < v.band : x.minute < v.minute;
-                                                 });
+            std::uint32_t* lo = std::lower_bound(
+                orders.by_base + from, orders.by_base + to, low, [](std::uint32_t k, const CrossContact& v) {
+                    const CrossContact& x = contact(k);
+                    return x.band != v.band ? x.band < v.band : x.minute < v.minute;
+                });
             std::uint32_t pick = NoContact;
             std::int32_t best = INT32_MAX;
             for (std::uint32_t* p = lo; p < orders.by_base + to; ++p) {
@@ -460,7 +472,8 @@ static void find_busts() {
                 if (d > window || d >= best) continue;
                 const CrossLog& other = log_of(y.log);
                 const CallText& right = call_text(other.base);
-                if (other.base == c.base || !within_edits(logged.s, logged.n, right.s, right.n, cross.settings.edits))
+                if (other.base == c.base ||
+                    !within_edits(logged.s, logged.n, right.s, right.n, cross.settings.edits))
                     continue;
                 best = d;
                 pick = *p;
@@ -478,7 +491,8 @@ static void find_busts() {
     }
     // what the busts settled is settled in the pairs too
     for (std::size_t k = 0; k < orders.pair_n; ++k)
-        if (orders.pairs[k].open == Pending && !contact(orders.pairs[k].id).pending) orders.pairs[k].open = Settled;
+        if (orders.pairs[k].open == Pending && !contact(orders.pairs[k].id).pending)
+            orders.pairs[k].open = Settled;
 }
 
 /* ==== the side out of sequence ==== */
@@ -516,7 +530,6 @@ static void flag_mismatch(std::uint32_t a, std::uint32_t b) {
 }
 
 /* ==== the rest, and the counts ==== */
-
 
 // Two contacts matched: each OK, a dupe staying one.
 static void settle_matched(std::uint32_t a, std::uint32_t b) {

@@ -4,9 +4,9 @@
 // noted for the entrant's report instead of standard error.
 #include "cross/cross_read.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 
 #include "cross/cross_check.h"
@@ -45,7 +45,8 @@ static void tell_note(void* to, std::uint64_t line, Text lead, Text reason, Fiel
 static void number_call(CrossContact* k, Field call) {
     k->call = call_number(call.s, call.n);
     bool plain = true;  // most calls: no "/", no small letter; their own base
-    for (std::size_t i = 0; i < call.n && plain; ++i) plain = call.s[i] != '/' && ascii_upper(call.s[i]) == call.s[i];
+    for (std::size_t i = 0; i < call.n && plain; ++i)
+        plain = call.s[i] != '/' && ascii_upper(call.s[i]) == call.s[i];
     if (plain) {
         k->base = k->call;
         return;

@@ -4,11 +4,11 @@
 #include "cross/cross_reports.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <cstdarg>
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 #include "cross/cross_check.h"
 #include "dos/heap.h"
@@ -68,7 +68,8 @@ void entrant_report_name(const CrossLog& g, const char* extension, char* out, st
         char c = *p;
         out[n++] = c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < ' ' ? '_' : c;
     }
-    if (n == 0 || (n == 1 && out[0] == '.') || (n == 2 && out[0] == '.' && out[1] == '.')) out[0] = '_', n = n == 0 ? 1 : n;
+    if (n == 0 || (n == 1 && out[0] == '.') || (n == 2 && out[0] == '.' && out[1] == '.'))
+        out[0] = '_', n = n == 0 ? 1 : n;
     std::snprintf(out + n, cap - n, "%s", extension);
 }
 
@@ -177,7 +178,8 @@ static double error_rate(const CrossLog& g) {
 }
 
 static std::uint64_t checked_contacts(const CrossLog& g) {
-    return g.count[int(CheckClass::Ok)] + g.count[int(CheckClass::Unique)] + g.count[int(CheckClass::Unchecked)];
+    return g.count[int(CheckClass::Ok)] + g.count[int(CheckClass::Unique)] +
+           g.count[int(CheckClass::Unchecked)];
 }
 
 // The notes of each log, found by a walk of them all in order of log.
@@ -185,7 +187,10 @@ static std::size_t first_note_of(std::uint32_t log) {
     std::size_t lo = 0, hi = cross.notes.n;
     while (lo < hi) {
         std::size_t mid = (lo + hi) / 2;
-        if (at(cross.notes, mid).log < log) lo = mid + 1; else hi = mid;
+        if (at(cross.notes, mid).log < log)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return lo;
 }
@@ -196,7 +201,10 @@ static void put_note(TextOut* out, const CrossNote& note, bool page) {
     const char* why = own_text(note.reason, page);
     std::size_t n = std::strlen(why);
     while (n > 0 && (why[n - 1] == '\n' || why[n - 1] == ' ' || why[n - 1] == ':')) --n;
-    if (page) put(out, why, n); else put_plain(out, why, n);
+    if (page)
+        put(out, why, n);
+    else
+        put_plain(out, why, n);
     if (note.call != NoCall) {
         put_plain(out, ": ", 2);
         put_log_text(out, call_text(note.call).s, call_text(note.call).n, page);
@@ -215,7 +223,8 @@ static void entrant_heading(TextOut* out, std::uint32_t l, bool page) {
     put_log_text(out, g.file, std::strlen(g.file), page);
     putf(out, " (%s)%s%sContacts: %s%u%s", FormatName[int(g.format)], e, p, page ? "" : "    ", g.n, e);
     putf(out, "%sClock offset: %+d min%s%s%sWindow: %s%d min%s", p, g.offset,
-         cross.settings.clock ? "" : " (not corrected)", e, p, page ? "" : "      ", cross.settings.window, e);
+         cross.settings.clock ? "" : " (not corrected)", e, p, page ? "" : "      ", cross.settings.window,
+         e);
     for (std::uint32_t k = 0; k < cross.logs.n && cross.set_aside > 0; ++k) {
         const CrossLog& set_aside = log_of(k);
         if (k != l && set_aside.later == l && !set_aside.entrant && set_aside.read) {
@@ -234,7 +243,8 @@ static void entrant_heading(TextOut* out, std::uint32_t l, bool page) {
     if (page) put_text(out, "</table>\n");
     putf(out, "%s%sClaimed:  %u contacts, %llu points%s", page ? "" : "\n", p, g.n,
          static_cast<unsigned long long>(g.claimed_points), e);
-    putf(out, "%sChecked:  %llu contacts, %llu points%s", p, static_cast<unsigned long long>(checked_contacts(g)),
+    putf(out, "%sChecked:  %llu contacts, %llu points%s", p,
+         static_cast<unsigned long long>(checked_contacts(g)),
          static_cast<unsigned long long>(g.checked_points), e);
 }
 
@@ -244,8 +254,9 @@ static void write_entrant(std::uint32_t l, bool page) {
     entrant_report_name(g, page ? ".HTM" : ".UBN", name, sizeof name);
     TextOut* out = create_report(name, true);
     if (page) {
-        put_text(out, "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                      "<meta name=\"generator\" content=\"TORVAK\">\n<title>");
+        put_text(out,
+                 "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                 "<meta name=\"generator\" content=\"TORVAK\">\n<title>");
         put_html_text(out, g.call, std::strlen(g.call));
         put_text(out, "</title>\n");
         put_text(out, PageStyle);
@@ -297,7 +308,8 @@ static std::uint32_t* entrants_by_call(std::size_t* n) {
 }
 
 static void summary_row(TextOut* out, const char* call, const char* link, std::uint64_t claimed,
-                        std::uint64_t checked, const std::uint64_t* count, double rate, const char* clock, bool page) {
+                        std::uint64_t checked, const std::uint64_t* count, double rate, const char* clock,
+                        bool page) {
     if (page) {
         put_text(out, "<tr><td>");
         if (link != nullptr) {
@@ -307,29 +319,40 @@ static void summary_row(TextOut* out, const char* call, const char* link, std::u
         }
         put_html_text(out, call, std::strlen(call));
         if (link != nullptr) put_text(out, "</a>");
-        putf(out, "</td><td class=\"n\">%llu</td><td class=\"n\">%llu</td>", static_cast<unsigned long long>(claimed),
-             static_cast<unsigned long long>(checked));
-        for (int k = 0; k < ClassCount; ++k) putf(out, "<td class=\"n\">%llu</td>", static_cast<unsigned long long>(count[k]));
+        putf(out, "</td><td class=\"n\">%llu</td><td class=\"n\">%llu</td>",
+             static_cast<unsigned long long>(claimed), static_cast<unsigned long long>(checked));
+        for (int k = 0; k < ClassCount; ++k)
+            putf(out, "<td class=\"n\">%llu</td>", static_cast<unsigned long long>(count[k]));
         putf(out, "<td class=\"n\">%.1f</td><td class=\"n\">%s</td></tr>\n", rate, clock);
         return;
     }
-    putf(out, "%-14s %8llu %8llu", call, static_cast<unsigned long long>(claimed), static_cast<unsigned long long>(checked));
-    for (int k = 0; k < ClassCount; ++k) putf(out, " %*llu", k == int(CheckClass::Unchecked) ? 9 : 6, static_cast<unsigned long long>(count[k]));
-    putf(out, " %6.1f %6s\n", rate, clock);
+    putf(out, "%-14s %8llu %8llu", call, static_cast<unsigned long long>(claimed),
+         static_cast<unsigned long long>(checked));
+    for (int k = 0; k < ClassCount; ++k)
+        putf(out, " %*llu", k == int(CheckClass::Unchecked) ? 9 : 6,
+             static_cast<unsigned long long>(count[k]));
+    if (clock[0] == '\0')
+        putf(out, " %6.1f\n", rate);  // the totals: no clock
+    else
+        putf(out, " %6.1f %6s\n", rate, clock);
 }
 
 static void write_summary(bool page) {
     TextOut* out = create_report(page ? "INDEX.HTM" : "SUMMARY.TXT", true);
     if (page) {
-        put_text(out, "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                      "<meta name=\"generator\" content=\"TORVAK\">\n<title>Log check</title>\n");
+        put_text(out,
+                 "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                 "<meta name=\"generator\" content=\"TORVAK\">\n<title>Log check</title>\n");
         put_text(out, PageStyle);
-        put_text(out, "</head>\n<body>\n<h1>Log check</h1>\n<table>\n<tr><th>Call</th><th>Claimed</th><th>Checked</th>");
+        put_text(out,
+                 "</head>\n<body>\n<h1>Log "
+                 "check</h1>\n<table>\n<tr><th>Call</th><th>Claimed</th><th>Checked</th>");
         for (int k = 0; k < ClassCount; ++k) putf(out, "<th>%s</th>", ClassName[k]);
         put_text(out, "<th>Error %</th><th>Clock</th></tr>\n");
     } else {
         putf(out, "%-14s %8s %8s", "Call", "Claimed", "Checked");
-        for (int k = 0; k < ClassCount; ++k) putf(out, " %*s", k == int(CheckClass::Unchecked) ? 9 : 6, ClassName[k]);
+        for (int k = 0; k < ClassCount; ++k)
+            putf(out, " %*s", k == int(CheckClass::Unchecked) ? 9 : 6, ClassName[k]);
         putf(out, " %6s %6s\n", "Error%", "Clock");
     }
     std::size_t n;
@@ -392,7 +415,8 @@ static void row_text(Row* r, const char* s) { row_text(r, s, std::strlen(s)); }
 static void row_number(Row* r, std::uint32_t v) {
     char digits[10];
     int k = 0;
-    do digits[k++] = char('0' + v % 10); while ((v /= 10) != 0);
+    do digits[k++] = char('0' + v % 10);
+    while ((v /= 10) != 0);
     while (k > 0 && r->n < sizeof r->text) r->text[r->n++] = digits[--k];
 }
 static void row_tab(Row* r) {
@@ -401,7 +425,8 @@ static void row_tab(Row* r) {
 
 static void write_table() {
     TextOut* out = create_report("CHECKED.TSV", false);
-    put_text(out, "entrant\tfile\tline\tband\tmode\ttime\tcall\tclass\tright_call\tmatch_entrant\tmatch_line\n");
+    put_text(out,
+             "entrant\tfile\tline\tband\tmode\ttime\tcall\tclass\tright_call\tmatch_entrant\tmatch_line\n");
     for (std::uint32_t l = 0; l < cross.logs.n; ++l) {
         const CrossLog& g = log_of(l);
         Row head{};  // the entrant and the file: the same on every row of the log

@@ -17,15 +17,15 @@ inline constexpr const char* ClassName[ClassCount] = {  // ORDER: CheckClass
     "OK", "DUPE", "BUST", "NIL", "XCH", "BAND", "TIME", "UNIQUE", "UNCHECKED"};
 
 struct CrossSettings {
-    int window;      // minutes either side within which two contacts match
-    int late;        // ... within which one outside the window is a time mismatch
-    int edits;       // character edits between a call as logged and the right one
-    int serial;      // how far a received serial number may be off
-    int period;      // minutes of a period within which a station counts once; 0: the contest
-    bool clock;      // each log's clock corrected by its median offset
-    bool rst;        // signal reports compared too
-    bool html;       // the reports as pages
-    int call_field;  // Cabrillo: the worked call's field (--call-field); 0 by count
+    int window;            // minutes either side within which two contacts match
+    int late;              // ... within which one outside the window is a time mismatch
+    int edits;             // character edits between a call as logged and the right one
+    int serial;            // how far a received serial number may be off
+    int period;            // minutes of a period within which a station counts once; 0: the contest
+    bool clock;            // each log's clock corrected by its median offset
+    bool rst;              // signal reports compared too
+    bool html;             // the reports as pages
+    int call_field;        // Cabrillo: the worked call's field (--call-field); 0 by count
     char out[NameBuffer];  // the reports' folder; empty: the current one
 };
 
@@ -35,14 +35,14 @@ inline constexpr std::uint32_t NoCall = 0xFFFFFFFFu;
 /// One contact of one log, as the check needs it: its own call texts are numbers in the
 /// table of calls, its exchanges in the exchange pool.
 struct CrossContact {
-    std::uint32_t log;     // the log it stands in
-    std::uint32_t line;    // its line in that log's file
-    std::int32_t minute;   // its time by the log's clock, minutes from 2000-01-01 00:00
-    std::uint32_t call;    // the worked call as logged
-    std::uint32_t base;    // its base call, in capitals: what is matched
-    std::uint32_t exch;    // its exchanges in the pool
-    std::uint32_t match;   // the other side's contact, or NoContact
-    std::uint32_t right;   // a BUST's right call; NoCall otherwise
+    std::uint32_t log;    // the log it stands in
+    std::uint32_t line;   // its line in that log's file
+    std::int32_t minute;  // its time by the log's clock, minutes from 2000-01-01 00:00
+    std::uint32_t call;   // the worked call as logged
+    std::uint32_t base;   // its base call, in capitals: what is matched
+    std::uint32_t exch;   // its exchanges in the pool
+    std::uint32_t match;  // the other side's contact, or NoContact
+    std::uint32_t right;  // a BUST's right call; NoCall otherwise
     // The exchanges' digests (exchange_digests): what most checks of an exchange compare.
     std::uint32_t sent_digest, rcvd_digest, rcvd_short_digest;
     std::uint16_t points;  // as claimed
@@ -62,16 +62,16 @@ struct CrossNote {
 
 /// A log named on the command line (or found in a folder named there).
 struct CrossLog {
-    const char* file;       // as named
-    char call[24];          // the entrant's own call, in capitals; "/" as in the call
-    std::uint32_t base;     // its base call's number; NoCall when no log could be read
+    const char* file;    // as named
+    char call[24];       // the entrant's own call, in capitals; "/" as in the call
+    std::uint32_t base;  // its base call's number; NoCall when no log could be read
     LogFormat format;
-    bool read;              // read through
-    bool entrant;           // counts as its call's log (not set aside for a later one)
-    int error;              // errno of a log that could not be read; 0 none
-    std::uint32_t later;    // the log of the same call that counts instead; else itself
+    bool read;               // read through
+    bool entrant;            // counts as its call's log (not set aside for a later one)
+    int error;               // errno of a log that could not be read; 0 none
+    std::uint32_t later;     // the log of the same call that counts instead; else itself
     std::uint32_t first, n;  // its contacts
-    int offset;             // its clock's offset, minutes (its time minus the others')
+    int offset;              // its clock's offset, minutes (its time minus the others')
     std::uint64_t count[ClassCount];
     std::uint64_t claimed_points, checked_points;
 };
@@ -116,7 +116,7 @@ struct CrossState {
     Chunks<CallText> calls;
     std::uint32_t* call_slots;  // the table of calls: call number + 1, 0 free
     std::size_t call_capacity;
-    char* bytes;          // the block of the byte pool being filled
+    char* bytes;  // the block of the byte pool being filled
     std::size_t bytes_left;
     Chunks<char*> exch_blocks;  // the exchange pool's blocks (ExchBlock bytes each)
     std::size_t exch_used;      // in the last block
@@ -138,4 +138,3 @@ struct StoredExchanges {
     std::uint8_t sent_n, rcvd_n;
 };
 void load_exchanges(std::uint32_t ref, StoredExchanges* out);
-

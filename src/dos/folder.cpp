@@ -61,3 +61,11 @@ bool dos_list_folder(const char* folder, FolderList* list) {
               [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
     return true;
 }
+
+bool dos_make_folder(const char* path) {
+    std::error_code ec;
+    if (fs::is_directory(fs::path(path), ec)) return true;
+    if (fs::create_directories(fs::path(path), ec)) return true;
+    errno = ec.value() != 0 ? ec.value() : EIO;
+    return false;
+}

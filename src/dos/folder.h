@@ -14,3 +14,5 @@ struct FolderList {
 bool dos_list_folder(const char* folder, FolderList* list);
 /// True when `path` names a folder.
 bool dos_is_folder(const char* path);
+/// Makes the folder `path` (and those above it) unless it is one; false with errno set.
+bool dos_make_folder(const char* path);

@@ -55,19 +55,37 @@ static bool read_options(int argc, char** argv, int* logs) {
         }
         bool good = true;
         switch (id) {
-            case OptWindow: good = minutes_value(value, &s.window); break;
-            case OptLate: good = minutes_value(value, &s.late); break;
-            case OptNoClock: s.clock = false; break;
-            case OptPeriod: good = minutes_value(value, &s.period); break;
-            case OptEdits: good = minutes_value(value, &s.edits) && s.edits <= 8; break;
-            case OptRst: s.rst = true; break;
-            case OptSerial: good = minutes_value(value, &s.serial); break;
+            case OptWindow:
+                good = minutes_value(value, &s.window);
+                break;
+            case OptLate:
+                good = minutes_value(value, &s.late);
+                break;
+            case OptNoClock:
+                s.clock = false;
+                break;
+            case OptPeriod:
+                good = minutes_value(value, &s.period);
+                break;
+            case OptEdits:
+                good = minutes_value(value, &s.edits) && s.edits <= 8;
+                break;
+            case OptRst:
+                s.rst = true;
+                break;
+            case OptSerial:
+                good = minutes_value(value, &s.serial);
+                break;
             case OptOut:
                 good = value != nullptr && std::strlen(value) <= NameMax;
                 if (good) std::strcpy(s.out, value);
                 break;
-            case OptHtml: s.html = true; break;
-            default: good = take_family_option(id, value, cross_help, &s.call_field); break;
+            case OptHtml:
+                s.html = true;
+                break;
+            default:
+                good = take_family_option(id, value, cross_help, &s.call_field);
+                break;
         }
         if (!good) return false;
     }
@@ -124,6 +142,7 @@ int main(int argc, char** argv) {
     read_logs(argc, argv);
     cross_settle_logs();
     cross_check();
+    if (s.out[0] != '\0' && !dos_make_folder(s.out)) fail_file(s.out);
     cross_write_reports();
     dos_exit(cross.status);
 }

@@ -37,18 +37,11 @@ enum CrossOption : int {
     OptOut,
     OptHtml,
 };
-inline constexpr LongOption CrossOptions[] = {FamilyOptions[OptHelp],
-                                              FamilyOptions[OptVersion],
-                                              FamilyOptions[OptCallField],
-                                              {"window", OptWindow, true},
-                                              {"late", OptLate, true},
-                                              {"no-clock", OptNoClock, false},
-                                              {"period", OptPeriod, true},
-                                              {"edits", OptEdits, true},
-                                              {"rst", OptRst, false},
-                                              {"serial", OptSerial, true},
-                                              {"out", OptOut, true},
-                                              {"html", OptHtml, false}};
+inline constexpr LongOption CrossOptions[] = {
+    FamilyOptions[OptHelp],      FamilyOptions[OptVersion], FamilyOptions[OptCallField],
+    {"window", OptWindow, true}, {"late", OptLate, true},   {"no-clock", OptNoClock, false},
+    {"period", OptPeriod, true}, {"edits", OptEdits, true}, {"rst", OptRst, false},
+    {"serial", OptSerial, true}, {"out", OptOut, true},     {"html", OptHtml, false}};
 
 /// What read_long_option says of an argument that is none of the table's.
 inline constexpr int NotLongOption = -1;

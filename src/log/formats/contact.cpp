@@ -119,17 +119,17 @@ ModeClass mode_class(const char* word, std::size_t n) {
     // Cabrillo's, ADIF's and the JARL loggers' words; a word that begins with one of the
     // data modes' names (PSK31, JT65, MFSK16, OLIVIA8) is of that mode.
     static constexpr ModeWord Words[] = {
-        {"CW", ModeClass::Cw},      {"A1A", ModeClass::Cw},      {"SSB", ModeClass::Phone},
-        {"USB", ModeClass::Phone},  {"LSB", ModeClass::Phone},   {"PH", ModeClass::Phone},
-        {"FM", ModeClass::Phone},   {"AM", ModeClass::Phone},    {"A3E", ModeClass::Phone},
-        {"F3E", ModeClass::Phone},  {"J3E", ModeClass::Phone},   {"PHONE", ModeClass::Phone},
-        {"DV", ModeClass::Phone},   {"RTTY", ModeClass::Data},   {"RY", ModeClass::Data},
-        {"DG", ModeClass::Data},    {"DATA", ModeClass::Data},   {"DIGI", ModeClass::Data},
-        {"FSK", ModeClass::Data},   {"FT8", ModeClass::Data},    {"FT4", ModeClass::Data},
-        {"PKT", ModeClass::Data},   {"HELL", ModeClass::Data},   {"SSTV", ModeClass::Data},
+        {"CW", ModeClass::Cw},     {"A1A", ModeClass::Cw},    {"SSB", ModeClass::Phone},
+        {"USB", ModeClass::Phone}, {"LSB", ModeClass::Phone}, {"PH", ModeClass::Phone},
+        {"FM", ModeClass::Phone},  {"AM", ModeClass::Phone},  {"A3E", ModeClass::Phone},
+        {"F3E", ModeClass::Phone}, {"J3E", ModeClass::Phone}, {"PHONE", ModeClass::Phone},
+        {"DV", ModeClass::Phone},  {"RTTY", ModeClass::Data}, {"RY", ModeClass::Data},
+        {"DG", ModeClass::Data},   {"DATA", ModeClass::Data}, {"DIGI", ModeClass::Data},
+        {"FSK", ModeClass::Data},  {"FT8", ModeClass::Data},  {"FT4", ModeClass::Data},
+        {"PKT", ModeClass::Data},  {"HELL", ModeClass::Data}, {"SSTV", ModeClass::Data},
     };
-    static constexpr std::string_view DataStems[] = {"PSK", "JT", "MFSK", "OLIVIA", "QPSK", "BPSK",
-                                                     "FST4", "Q65", "MSK", "JS8", "CONTESTI"};
+    static constexpr std::string_view DataStems[] = {"PSK",  "JT",  "MFSK", "OLIVIA", "QPSK",    "BPSK",
+                                                     "FST4", "Q65", "MSK",  "JS8",    "CONTESTI"};
     if (n == 0 || n > 12) return ModeClass::None;
     char up[12];
     for (std::size_t i = 0; i < n; ++i) up[i] = ascii_upper(word[i]);

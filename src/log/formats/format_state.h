@@ -33,9 +33,9 @@ struct FormatState {
     // gave it), and a call whose base ends in no letter is given as it stands.
     void (*tell)(void* to, std::uint64_t line, Text lead, Text reason, Field call);
     void* tell_to;
-    std::size_t readable;          // Cabrillo, JARL: bytes that may be read from the line at hand on
-    JarlSheet jarl;                // JARL: the log sheet at hand
-    AdifRecord adif;               // ADIF: the record at hand
+    std::size_t readable;  // Cabrillo, JARL: bytes that may be read from the line at hand on
+    JarlSheet jarl;        // JARL: the log sheet at hand
+    AdifRecord adif;       // ADIF: the record at hand
 };
 
 /// A contact passed over: its warning, with its line, and its count.
