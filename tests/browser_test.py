@@ -196,6 +196,7 @@ def test_pages(program, browser, profile, work, shots):
 
     hostile(program, browser, profile, work)
     printed(program, browser, profile, work, pages["torvak"])
+    cross_pages(program, browser, profile, work)
     print("%d failed" % len(failures))
     return 1 if failures else 0
 
@@ -225,6 +226,39 @@ def hostile(program, browser, profile, work):
     check("<img src=x onerror=" in shown_text, "hostile: a tag shows as text")
     check("日本語のリマーク" in shown_text, "hostile: a Shift-JIS remark shows as Japanese")
     check("<i>&\"'JA1Q" in shown_text, "hostile: a callsign with markup shows as text")
+
+
+def cross_pages(program, browser, profile, work):
+    """torvak-cross --html: the summary and an entrant's page show what the text reports
+    say, valid to tidy, and a log's markup shows as text and runs nothing."""
+    cross = os.path.join(os.path.dirname(program), "torvak-cross")
+    d = os.path.join(work, "cross")
+    shutil.copytree(os.path.join(SOURCE, "examples", "contest"), os.path.join(d, "contest"))
+    with open(os.path.join(d, "contest", "ja4nop.log"), "wb") as f:
+        f.write(b"START-OF-LOG: 3.0\r\nCALLSIGN: JA4NOP\r\n"
+                b"QSO: 14031 CW 2026-12-20 2104 JA4NOP 599 <img/src=x/onerror=parent.document.title='RAN'> "
+                b"JA1ABC 599 13\r\nEND-OF-LOG:\r\n")
+    r = subprocess.run([cross, "--html", "--out", "pages", "contest"], cwd=d, capture_output=True,
+                       env=dict(os.environ, LC_ALL="C"))
+    check(r.returncode == 0, "torvak-cross --html: status 0 (%s)" % r.stderr.decode("utf-8", "replace")[-300:])
+    pages = os.path.join(d, "pages")
+    index = shown(browser, profile, pages, os.path.join(pages, "INDEX.HTM"))
+    if index is not None:
+        text = index["bodyText"]
+        check("JA3QQQ" in text and "UNCHECKED" in text and "Total" in text, "cross: the summary shows every entrant")
+    bust = shown(browser, profile, pages, os.path.join(pages, "JA3QQQ.HTM"))
+    if bust is not None:
+        check("right call JA1ABC" in bust["bodyText"], "cross: a bust shows its right call")
+    # JA1ABC received another exchange than the one JA4NOP's log says it sent: markup
+    odd = shown(browser, profile, pages, os.path.join(pages, "JA1ABC.HTM"))
+    if odd is not None:
+        check(odd["scripts"] == 0 and odd["title"] == "probe", "cross: nothing in a log ran")
+        check("<img/src=x/onerror=" in odd["bodyText"], "cross: a log's markup shows as text")
+    if shutil.which("tidy"):
+        for page in sorted(os.listdir(pages)):
+            if page.endswith(".HTM"):
+                t = subprocess.run(["tidy", "-errors", "-q", os.path.join(pages, page)], capture_output=True)
+                check(t.returncode == 0, "cross %s: tidy finds no error %s" % (page, t.stderr.decode()[:300]))
 
 
 def printed(program, browser, profile, work, page):
