@@ -19,7 +19,7 @@ static CrossContact& contact(std::uint32_t i) { return at(cross.contacts, i); }
 static CrossLog& log_of(std::uint32_t i) { return at(cross.logs, i); }
 
 static void* heap_array(std::size_t n, std::size_t size) {
-    void* p = dos_heap_alloc((n + 1) * size);
+    void* p = dos_heap_alloc_walked((n + 1) * size);
     if (p == nullptr) fail_memory();
     return p;
 }
@@ -62,6 +62,46 @@ static std::int32_t common_of(const CrossContact& c) { return c.minute - orders.
 
 /* ==== the orders ==== */
 
+// Two contacts matched: each names the other, its log and its line.
+static void link(std::uint32_t a, CrossContact& x, std::uint32_t b, CrossContact& y) {
+    x.match = b;
+    x.match_log = y.log;
+    x.match_line = y.line;
+    y.match = a;
+    y.match_log = x.log;
+    y.match_line = x.line;
+}
+
+// Sorts each base's contacts in by_base by band and time: their keys gathered first, so
+// that the sort compares what lies together rather than contacts all over the memory.
+static void sort_by_base_groups() {
+    struct Keyed {
+        std::uint64_t key;
+        std::uint32_t id;
+    };
+    Keyed* room = nullptr;
+    std::size_t room_n = 0;
+    for (std::size_t b = 0; b < cross.calls.n; ++b) {
+        std::uint32_t from = orders.base_start[b], n = orders.base_start[b + 1] - from;
+        if (n < 2) continue;
+        if (n > room_n) {
+            dos_heap_free(room);
+            room_n = std::max<std::size_t>(n, 2 * room_n);
+            room = static_cast<Keyed*>(heap_array(room_n, sizeof(Keyed)));
+        }
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const CrossContact& c = contact(orders.by_base[from + k]);
+            room[k] = {std::uint64_t(c.band) << 32 | (std::uint32_t(c.minute) ^ 0x80000000u),
+                       orders.by_base[from + k]};
+        }
+        std::sort(room, room + n, [](const Keyed& x, const Keyed& y) {
+            return x.key != y.key ? x.key < y.key : x.id < y.id;
+        });
+        for (std::uint32_t k = 0; k < n; ++k) orders.by_base[from + k] = room[k].id;
+    }
+    dos_heap_free(room);
+}
+
 static void make_orders() {
     std::size_t n = cross.contacts.n, calls = cross.calls.n;
     orders.own = array32(n);
@@ -95,14 +135,7 @@ static void make_orders() {
     orders.by_base = array32(n);
     for (std::uint32_t i = 0; i < n; ++i) orders.by_base[last[contact(i).base]++] = i;
     dos_heap_free(last);
-    for (std::size_t b = 0; b < calls; ++b)
-        std::sort(orders.by_base + orders.base_start[b], orders.by_base + orders.base_start[b + 1],
-                  [](std::uint32_t a, std::uint32_t c) {
-                      const CrossContact &x = contact(a), &y = contact(c);
-                      if (x.band != y.band) return x.band < y.band;
-                      if (x.minute != y.minute) return x.minute < y.minute;
-                      return a < c;
-                  });
+    sort_by_base_groups();
     orders.offset = static_cast<std::int32_t*>(heap_array(cross.logs.n, 4));
     std::memset(orders.offset, 0, (cross.logs.n + 1) * 4);
 }
@@ -200,7 +233,7 @@ static std::size_t candidate_room;
 static void add_candidate(std::size_t* n, Candidate c) {
     if (*n == candidate_room) {
         std::size_t more = candidate_room == 0 ? 256 : candidate_room * 2;
-        auto* bigger = static_cast<Candidate*>(dos_heap_alloc(more * sizeof(Candidate)));
+        auto* bigger = static_cast<Candidate*>(dos_heap_alloc_walked(more * sizeof(Candidate)));
         if (bigger == nullptr) fail_memory();
         if (*n > 0) std::memcpy(bigger, candidates, *n * sizeof(Candidate));
         dos_heap_free(candidates);
@@ -391,34 +424,38 @@ bool within_edits(const char* a, std::size_t an, const char* b, std::size_t bn, 
     return d[an][bn] <= most;
 }
 
-// The digest of an exchange's parts from `from` to `to`: numbers without their leading
-// zeros, words in capitals, as same_part compares them with no --serial. Never 0.
+// The digest of an exchange's parts: numbers without their leading zeros, words in
+// capitals, as same_part compares them with no --serial; taken a part at a time.
+static constexpr std::uint64_t DigestStart = 0xCBF29CE484222325u;
+static std::uint64_t digest_part(std::uint64_t h, Field f) {
+    std::size_t k = 0;
+    if (all_digits(f.s, f.n))
+        while (k + 1 < f.n && f.s[k] == '0') ++k;
+    for (; k < f.n; ++k) h = (h ^ static_cast<unsigned char>(ascii_upper(f.s[k]))) * 0x100000001B3u;
+    return (h ^ 0x01) * 0x100000001B3u;  // the parts' boundary
+}
+static std::uint32_t digest_end(std::uint64_t h) { return std::uint32_t(h ^ h >> 32) | 1u; }  // never 0
+
 static std::uint32_t parts_digest(const Field* part, int from, int to) {
-    std::uint64_t h = 0xCBF29CE484222325u;
-    for (int i = from; i < to; ++i) {
-        Field f = part[i];
-        std::size_t k = 0;
-        if (all_digits(f.s, f.n))
-            while (k + 1 < f.n && f.s[k] == '0') ++k;
-        for (; k < f.n; ++k) h = (h ^ static_cast<unsigned char>(ascii_upper(f.s[k]))) * 0x100000001B3u;
-        h = (h ^ 0x01) * 0x100000001B3u;  // the parts' boundary
-    }
-    return std::uint32_t(h ^ h >> 32) | 1u;
+    std::uint64_t h = DigestStart;
+    for (int i = from; i < to; ++i) h = digest_part(h, part[i]);
+    return digest_end(h);
 }
 
 void exchange_digests(const Exchange& sent, const Exchange& rcvd, std::uint32_t* sent_digest,
                       std::uint32_t* rcvd_digest, std::uint32_t* rcvd_short_digest) {
-    if (sent.n == 0 || rcvd.n == 0) {
-        *sent_digest = sent.n == 0 ? 0 : parts_digest(sent.part, past_rst(sent.part, sent.n), sent.n);
-        *rcvd_digest = *rcvd_short_digest =
-            rcvd.n == 0 ? 0 : parts_digest(rcvd.part, past_rst(rcvd.part, rcvd.n), rcvd.n);
+    *sent_digest = sent.n == 0 ? 0 : parts_digest(sent.part, past_rst(sent.part, sent.n), sent.n);
+    if (rcvd.n == 0) {
+        *rcvd_digest = *rcvd_short_digest = 0;
         return;
     }
-    *sent_digest = parts_digest(sent.part, past_rst(sent.part, sent.n), sent.n);
     int from = past_rst(rcvd.part, rcvd.n), n = rcvd.n;
-    *rcvd_digest = parts_digest(rcvd.part, from, n);
+    std::uint64_t h = DigestStart;
+    for (int i = from; i < n - 1; ++i) h = digest_part(h, rcvd.part[i]);
+    std::uint32_t before_last = digest_end(h);
+    *rcvd_digest = from < n ? digest_end(digest_part(h, rcvd.part[n - 1])) : digest_end(DigestStart);
     bool trailing = n - from >= 1 && rcvd.part[n - 1].n == 1 && is_digit(rcvd.part[n - 1].s[0]);
-    *rcvd_short_digest = trailing ? parts_digest(rcvd.part, from, n - 1) : *rcvd_digest;
+    *rcvd_short_digest = trailing ? before_last : *rcvd_digest;
 }
 
 // A contact matched and OK whose exchange received is not what the other side logged as
@@ -482,8 +519,7 @@ static void find_busts() {
             CrossContact& y = contact(pick);
             c.cls = CheckClass::Bust;
             c.right = call_number(log_of(y.log).call, std::strlen(log_of(y.log).call));
-            c.match = pick;
-            y.match = i;
+            link(i, c, pick, y);
             y.cls = CheckClass::Ok;  // logged right; the other side's call was busted
             c.pending = y.pending = 0;
             judge_exchange(y, c);
@@ -520,8 +556,7 @@ static void flag_mismatch(std::uint32_t a, std::uint32_t b) {
     bool band = x.band != y.band;
     CheckClass k = band ? CheckClass::Band : CheckClass::Time;
     bool xa = band ? band_apart(a) : time_apart(a), ya = band ? band_apart(b) : time_apart(b);
-    x.match = b;
-    y.match = a;
+    link(a, x, b, y);
     x.cls = xa || !ya ? k : CheckClass::Ok;  // the side apart is flagged; neither or both: both
     y.cls = ya || !xa ? k : CheckClass::Ok;
     x.pending = y.pending = 0;
@@ -534,8 +569,7 @@ static void flag_mismatch(std::uint32_t a, std::uint32_t b) {
 // Two contacts matched: each OK, a dupe staying one.
 static void settle_matched(std::uint32_t a, std::uint32_t b) {
     CrossContact &x = contact(a), &y = contact(b);
-    x.match = b;
-    y.match = a;
+    link(a, x, b, y);
     if (x.cls != CheckClass::Dupe) x.cls = CheckClass::Ok;
     if (y.cls != CheckClass::Dupe) y.cls = CheckClass::Ok;
     x.pending = y.pending = 0;

@@ -58,7 +58,10 @@ static void format_time(std::int32_t minute, char* out, std::size_t cap) {
         last_day = day;
     }
     std::memcpy(out, date, 11);
-    put_digits(out + 11, unsigned(in_day / 60 * 100 + in_day % 60), 4);
+    static char clock[1440][4];  // hhmm of each minute of a day, made once
+    if (clock[1][3] == 0)
+        for (int m = 0; m < 1440; ++m) put_digits(clock[m], unsigned(m / 60 * 100 + m % 60), 4);
+    std::memcpy(out + 11, clock[in_day], 4);
     out[15] = '\0';
 }
 
@@ -124,13 +127,20 @@ static std::size_t padded(char* out, const char* text, std::size_t width) {
     return n;
 }
 
-// A contact as its log gives it: line, date and time, band, mode, call, exchanges.
+// A contact as its log gives it: line, date and time, band, mode, call, exchanges. In
+// text it is put together first and goes out in one write.
 static void put_contact(TextOut* out, std::uint32_t i, bool page) {
     const CrossContact& c = contact(i);
-    char text[80];
+    char text[80 + 255 + 2 * (ExchangePartMax * 256) + 8];
     std::size_t n = 0;
     char number[12];
-    std::snprintf(number, sizeof number, "%u", c.line);
+    std::size_t digits = 0;
+    for (std::uint32_t v = c.line;; v /= 10) {
+        number[10 - digits++] = char('0' + v % 10);
+        if (v < 10) break;
+    }
+    number[11] = '\0';
+    std::memmove(number, number + 11 - digits, digits + 1);
     n += padded(text, "line ", 5);
     n += padded(text + n, number, 6);
     text[n++] = ' ';
@@ -141,17 +151,38 @@ static void put_contact(TextOut* out, std::uint32_t i, bool page) {
     text[n++] = ' ';
     n += padded(text + n, ModeClassName[int(c.mode)], 2);
     text[n++] = ' ';
-    put_plain(out, text, n);
     const CallText& call = call_text(c.call);
-    put_log_text(out, call.s, call.n, page);
     StoredExchanges x;
     load_exchanges(c.exch, &x);
-    if (x.sent_n + x.rcvd_n > 0) {
-        put_plain(out, "  ", 2);
-        put_parts(out, x.sent, x.sent_n, page);
-        put_plain(out, " / ", 3);
-        put_parts(out, x.rcvd, x.rcvd_n, page);
+    if (page) {  // the log's text escaped, a piece at a time
+        put_plain(out, text, n);
+        put_log_text(out, call.s, call.n, page);
+        if (x.sent_n + x.rcvd_n > 0) {
+            put_plain(out, "  ", 2);
+            put_parts(out, x.sent, x.sent_n, page);
+            put_plain(out, " / ", 3);
+            put_parts(out, x.rcvd, x.rcvd_n, page);
+        }
+        return;
     }
+    auto add = [&](const char* s, std::size_t k) {
+        std::memcpy(text + n, s, k);
+        n += k;
+    };
+    add(call.s, call.n);
+    if (x.sent_n + x.rcvd_n > 0) {
+        add("  ", 2);
+        for (int k = 0; k < x.sent_n; ++k) {
+            if (k > 0) add(" ", 1);
+            add(x.sent[k].s, x.sent[k].n);
+        }
+        add(" / ", 3);
+        for (int k = 0; k < x.rcvd_n; ++k) {
+            if (k > 0) add(" ", 1);
+            add(x.rcvd[k].s, x.rcvd[k].n);
+        }
+    }
+    put_plain(out, text, n);
 }
 
 static void put_other_side(TextOut* out, std::uint32_t i, bool page) {
@@ -412,12 +443,25 @@ static void row_text(Row* r, const char* s, std::size_t n) {
         r->text[r->n++] = s[i] == '\t' || s[i] == '\n' || s[i] == '\r' ? ' ' : s[i];
 }
 static void row_text(Row* r, const char* s) { row_text(r, s, std::strlen(s)); }
+// A call, copied whole where it holds nothing that would shift the row.
+static void row_call(Row* r, std::uint32_t id) {
+    const CallText& c = call_text(id);
+    if (!c.plain || c.n > sizeof r->text - r->n) return row_text(r, c.s, c.n);
+    std::memcpy(r->text + r->n, c.s, c.n);
+    r->n += c.n;
+}
+// The program's own short texts (a band's name, a class).
+static void row_own(Row* r, const char* s, std::size_t n) {
+    std::memcpy(r->text + r->n, s, n);
+    r->n += n;
+}
 static void row_number(Row* r, std::uint32_t v) {
     char digits[10];
-    int k = 0;
-    do digits[k++] = char('0' + v % 10);
+    int k = 10;
+    do digits[--k] = char('0' + v % 10);
     while ((v /= 10) != 0);
-    while (k > 0 && r->n < sizeof r->text) r->text[r->n++] = digits[--k];
+    std::memcpy(r->text + r->n, digits + k, std::size_t(10 - k));
+    r->n += std::size_t(10 - k);
 }
 static void row_tab(Row* r) {
     if (r->n < sizeof r->text) r->text[r->n++] = '\t';
@@ -441,25 +485,24 @@ static void write_table() {
             r.n = head.n;
             row_number(&r, c.line);
             row_tab(&r);
-            row_text(&r, BandTable[c.band].name);
+            row_own(&r, BandTable[c.band].name, std::strlen(BandTable[c.band].name));
             row_tab(&r);
-            row_text(&r, ModeClassName[int(c.mode)]);
+            row_own(&r, ModeClassName[int(c.mode)], std::strlen(ModeClassName[int(c.mode)]));
             row_tab(&r);
             char when[24];
             format_time(c.minute, when, sizeof when);
-            row_text(&r, when, 15);
+            row_own(&r, when, 15);
             row_tab(&r);
-            row_text(&r, call_text(c.call).s, call_text(c.call).n);
+            row_call(&r, c.call);
             row_tab(&r);
-            row_text(&r, ClassName[int(c.cls)]);
+            row_own(&r, ClassName[int(c.cls)], std::strlen(ClassName[int(c.cls)]));
             row_tab(&r);
-            if (c.right != NoCall) row_text(&r, call_text(c.right).s, call_text(c.right).n);
+            if (c.right != NoCall) row_call(&r, c.right);
             row_tab(&r);
             if (c.match != NoContact) {
-                const CrossContact& m = contact(c.match);
-                row_text(&r, log_of(m.log).call);
+                row_text(&r, log_of(c.match_log).call);
                 row_tab(&r);
-                row_number(&r, m.line);
+                row_number(&r, c.match_line);
             } else {
                 row_tab(&r);
             }

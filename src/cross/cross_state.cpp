@@ -11,14 +11,14 @@ CrossState cross;
 void* chunks_grow(void*** chunk, std::size_t* chunks, std::size_t* room, std::size_t n, std::size_t size) {
     if (*chunks == *room) {
         std::size_t more = *room == 0 ? 64 : *room * 2;
-        void** bigger = static_cast<void**>(dos_heap_alloc(more * sizeof(void*)));
+        void** bigger = static_cast<void**>(dos_heap_alloc_walked(more * sizeof(void*)));
         if (bigger == nullptr) fail_memory();
         if (*chunks > 0) std::memcpy(bigger, *chunk, *chunks * sizeof(void*));
         dos_heap_free(*chunk);
         *chunk = bigger;
         *room = more;
     }
-    void* block = dos_heap_alloc(n * size);
+    void* block = dos_heap_alloc_walked(n * size);
     if (block == nullptr) fail_memory();
     (*chunk)[(*chunks)++] = block;
     return block;
@@ -28,7 +28,7 @@ void* chunks_grow(void*** chunk, std::size_t* chunks, std::size_t* room, std::si
 static char* lasting_bytes(std::size_t n) {
     constexpr std::size_t Block = 1 << 20;
     if (n > cross.bytes_left) {
-        cross.bytes = static_cast<char*>(dos_heap_alloc(Block));
+        cross.bytes = static_cast<char*>(dos_heap_alloc_walked(Block));
         if (cross.bytes == nullptr) fail_memory();
         cross.bytes_left = Block;
     }
@@ -69,7 +69,9 @@ std::uint32_t call_number(const char* s, std::size_t n) {
     std::memcpy(text, s, n);
     text[n] = '\0';
     std::uint32_t id = std::uint32_t(cross.calls.n);
-    *add(&cross.calls) = CallText{text, std::uint32_t(n), NoCall};
+    bool plain = std::memchr(text, '\t', n) == nullptr && std::memchr(text, '\n', n) == nullptr &&
+                 std::memchr(text, '\r', n) == nullptr;
+    *add(&cross.calls) = CallText{text, std::uint32_t(n) & 0x7FFFFFFFu, plain, NoCall};
     cross.call_slots[at] = id + 1;
     return id;
 }
@@ -82,7 +84,7 @@ std::uint32_t store_exchanges(const Exchange& sent, const Exchange& rcvd) {
     for (int i = 0; i < rcvd.n; ++i) need += 1 + (rcvd.part[i].n > 255 ? 255 : rcvd.part[i].n);
     if (cross.exch_blocks.n == 0 || cross.exch_used + need > ExchBlock) {
         if (cross.exch_blocks.n == (std::size_t(1) << (32 - ExchBlockShift))) fail_memory();
-        char* block = static_cast<char*>(dos_heap_alloc(ExchBlock));
+        char* block = static_cast<char*>(dos_heap_alloc_walked(ExchBlock));
         if (block == nullptr) fail_memory();
         *add(&cross.exch_blocks) = block;
         cross.exch_used = 0;

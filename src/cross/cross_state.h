@@ -35,14 +35,15 @@ inline constexpr std::uint32_t NoCall = 0xFFFFFFFFu;
 /// One contact of one log, as the check needs it: its own call texts are numbers in the
 /// table of calls, its exchanges in the exchange pool.
 struct CrossContact {
-    std::uint32_t log;    // the log it stands in
-    std::uint32_t line;   // its line in that log's file
-    std::int32_t minute;  // its time by the log's clock, minutes from 2000-01-01 00:00
-    std::uint32_t call;   // the worked call as logged
-    std::uint32_t base;   // its base call, in capitals: what is matched
-    std::uint32_t exch;   // its exchanges in the pool
-    std::uint32_t match;  // the other side's contact, or NoContact
-    std::uint32_t right;  // a BUST's right call; NoCall otherwise
+    std::uint32_t log;                    // the log it stands in
+    std::uint32_t line;                   // its line in that log's file
+    std::int32_t minute;                  // its time by the log's clock, minutes from 2000-01-01 00:00
+    std::uint32_t call;                   // the worked call as logged
+    std::uint32_t base;                   // its base call, in capitals: what is matched
+    std::uint32_t exch;                   // its exchanges in the pool
+    std::uint32_t match;                  // the other side's contact, or NoContact
+    std::uint32_t match_log, match_line;  // ... its log and its line, for the table's rows
+    std::uint32_t right;                  // a BUST's right call; NoCall otherwise
     // The exchanges' digests (exchange_digests): what most checks of an exchange compare.
     std::uint32_t sent_digest, rcvd_digest, rcvd_short_digest;
     std::uint16_t points;  // as claimed
@@ -104,8 +105,9 @@ inline T* add(Chunks<T>* c) {
 /// A call's text, in the call pool.
 struct CallText {
     const char* s;
-    std::uint32_t n;
-    std::uint32_t entrant;  // the log that counts for this call as a base; NoCall none
+    std::uint32_t n : 31;
+    std::uint32_t plain : 1;  // no tab, CR or LF: a field of the table as it stands
+    std::uint32_t entrant;    // the log that counts for this call as a base; NoCall none
 };
 
 struct CrossState {

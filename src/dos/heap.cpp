@@ -59,6 +59,8 @@ void* dos_heap_alloc(std::size_t size) {
     return refused() ? nullptr : advise(track(std::malloc(size)), size);
 }
 
+void* dos_heap_alloc_walked(std::size_t size) { return refused() ? nullptr : track(std::malloc(size)); }
+
 void* dos_heap_calloc(std::size_t count, std::size_t size) {
     if (refused()) return nullptr;
     void* block = track(std::calloc(count, size));

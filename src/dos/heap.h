@@ -8,6 +8,9 @@
 
 /// `size` bytes from the heap, or null when refused.
 void* dos_heap_alloc(std::size_t size);
+/// The same for a block that is walked mostly in order, or whose parts are touched once:
+/// no huge pages are asked for it, whose making would cost the host more than they save.
+void* dos_heap_alloc_walked(std::size_t size);
 /// `count` cleared elements of `size` bytes, or null when refused.
 void* dos_heap_calloc(std::size_t count, std::size_t size);
 /// The largest request for dos_heap_block.

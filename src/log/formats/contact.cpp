@@ -131,6 +131,8 @@ ModeClass mode_class(const char* word, std::size_t n) {
     static constexpr std::string_view DataStems[] = {"PSK",  "JT",  "MFSK", "OLIVIA", "QPSK",    "BPSK",
                                                      "FST4", "Q65", "MSK",  "JS8",    "CONTESTI"};
     if (n == 0 || n > 12) return ModeClass::None;
+    if (n == 2 && ascii_upper(word[0]) == 'C' && ascii_upper(word[1]) == 'W')
+        return ModeClass::Cw;  // most lines
     char up[12];
     for (std::size_t i = 0; i < n; ++i) up[i] = ascii_upper(word[i]);
     std::string_view w(up, n);
