@@ -105,17 +105,32 @@ static void sort_by_base_groups() {
 static void make_orders() {
     std::size_t n = cross.contacts.n, calls = cross.calls.n;
     orders.own = array32(n);
-    for (std::uint32_t i = 0; i < n; ++i) orders.own[i] = i;
-    for (std::size_t l = 0; l < cross.logs.n; ++l) {
+    struct Keyed {
+        std::uint64_t call_band;  // the worked base, then the band
+        std::uint32_t minute;     // its time, in an order of unsigned numbers
+        std::uint32_t id;
+    };
+    Keyed* room = nullptr;
+    std::size_t room_n = 0;
+    for (std::size_t l = 0; l < cross.logs.n; ++l) {  // each log's own, keys gathered first
         const CrossLog& g = log_of(std::uint32_t(l));
-        std::sort(orders.own + g.first, orders.own + g.first + g.n, [](std::uint32_t a, std::uint32_t b) {
-            const CrossContact &x = contact(a), &y = contact(b);
-            if (x.base != y.base) return x.base < y.base;
-            if (x.band != y.band) return x.band < y.band;
-            if (x.minute != y.minute) return x.minute < y.minute;
-            return a < b;
+        if (g.n > room_n) {
+            dos_heap_free(room);
+            room_n = std::max<std::size_t>(g.n, 2 * room_n);
+            room = static_cast<Keyed*>(heap_array(room_n, sizeof(Keyed)));
+        }
+        for (std::uint32_t k = 0; k < g.n; ++k) {
+            const CrossContact& c = contact(g.first + k);
+            room[k] = {std::uint64_t(c.base) << 8 | c.band, std::uint32_t(c.minute) ^ 0x80000000u,
+                       g.first + k};
+        }
+        std::sort(room, room + g.n, [](const Keyed& x, const Keyed& y) {
+            if (x.call_band != y.call_band) return x.call_band < y.call_band;
+            return x.minute != y.minute ? x.minute < y.minute : x.id < y.id;
         });
+        for (std::uint32_t k = 0; k < g.n; ++k) orders.own[g.first + k] = room[k].id;
     }
+    dos_heap_free(room);
     orders.base_start = array32(calls + 1);
     orders.loggers = array32(calls);
     std::uint32_t* last = array32(calls);
