@@ -316,6 +316,13 @@ std::vector<CrossCase> cases() {
                     {"ja2xyz.log", cabrillo(B, {qso(14025, "CW", "1201", B, "599 25", "JA9NOL", "599 25")})}},
                    {},
                    {{A, 3, "UNCHECKED"}, {B, 3, "UNCHECKED"}, {A, 4, "UNIQUE"}}});
+    all.push_back({"calls the sheets pass over are kept and classed",
+                   {{"ja1abc.log", cabrillo(A, {qso(14025, "CW", "1200", A, "599 13", "TEST", "599 25"),
+                                                qso(14030, "CW", "1201", A, "599 13", "BV400", "599 25"),
+                                                qso(14035, "CW", "1202", A, "599 13", B, "599 25")})},
+                    {"ja2xyz.log", cabrillo(B, {qso(14035, "CW", "1202", B, "599 25", A, "599 13")})}},
+                   {},
+                   {{A, 3, "UNIQUE"}, {A, 4, "UNIQUE"}, {A, 5, "OK"}}});
     all.push_back({"a portable call from the header and from a file name",
                    {{"hb9_yt0k.log",
                      cabrillo("HB9/YT0K", {qso(14025, "CW", "1200", "HB9/YT0K", "599 14", A, "599 13")})},

@@ -115,7 +115,7 @@ static Field either(const AdifValue* v, AdifField a, AdifField b) {
     return adif_value(v[a].seen ? v[a] : v[b]);
 }
 
-static bool adif_contact(const AdifRecord* r, Contact* c, Text* why) {
+static bool adif_contact(const FormatState* st, const AdifRecord* r, Contact* c, Text* why) {
     const AdifValue* v = r->field;
     Field call = adif_value(v[AdifCall]), date = adif_value(v[AdifDate]), time = adif_value(v[AdifTime]);
     if (!v[AdifCall].seen || call.n == 0) {
@@ -126,7 +126,7 @@ static bool adif_contact(const AdifRecord* r, Contact* c, Text* why) {
         *why = Text::BadCall;
         return false;
     }
-    if (!good_call(call, why)) return false;
+    if (!call_taken(st, call, why)) return false;
     if (!v[AdifDate].seen || date.n != 8 || !all_digits(date.s, 8) ||
         !good_date(digits_value(date.s + 4, 2), digits_value(date.s + 6, 2))) {
         *why = Text::BadDate;
@@ -246,7 +246,7 @@ static int adif_record(FormatState* st, Contact* c) {
     AdifRecord* r = &st->adif;
     std::uint64_t line = r->first_line;
     Text why = Text::NoCall;
-    bool ok = adif_contact(r, c, &why);
+    bool ok = adif_contact(st, r, c, &why);
     bool overran = r->overran, repeated = r->repeated;
     if (!ok) {
         forget_record(r);

@@ -62,7 +62,7 @@ bool cabrillo_contact(const FormatState* st, const Field* f, std::size_t count, 
         return false;
     }
     int band = cabrillo_band(f[0], why);
-    if (band == 0 || !good_call(call, why)) return false;
+    if (band == 0 || !call_taken(st, call, why)) return false;
     c->hhmm = digits_value(time.s, 4);
     c->call = call;
     c->band = band;

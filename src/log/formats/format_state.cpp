@@ -7,6 +7,10 @@
 
 #include "log/formats/fields.h"
 
+bool call_taken(const FormatState* st, Field call, Text* why) {
+    return good_call(call, why) || (st->tell != nullptr && *why == Text::NoDigitOrLetter);
+}
+
 void skip_contact(FormatState* st, std::uint64_t line, Text reason) {
     if (st->tell != nullptr)
         st->tell(st->tell_to, line, Text::Skipped, reason, Field{nullptr, 0});

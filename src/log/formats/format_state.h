@@ -38,6 +38,9 @@ struct FormatState {
     AdifRecord adif;       // ADIF: the record at hand
 };
 
+/// Whether a worked call is one a contact may have (good_call); for a checker of many logs
+/// (`tell` set) also a call with no digit or no letter, which is kept and classed there.
+bool call_taken(const FormatState* st, Field call, Text* why);
 /// A contact passed over: its warning, with its line, and its count.
 void skip_contact(FormatState* st, std::uint64_t line, Text reason);
 /// The same, naming the call that made it so.

@@ -380,7 +380,7 @@ static bool jarl_contact(FormatState* st, const char* text, const Field* f, std:
         return false;
     }
     int b = jarl_band(band, why);
-    if (b == 0 || !good_call(call, why)) return false;
+    if (b == 0 || !call_taken(st, call, why)) return false;
     c->band = b;
     c->call = call;
     Field points = field(JarlRole::Points);
