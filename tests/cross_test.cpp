@@ -51,11 +51,8 @@ std::vector<std::string> split(const std::string& line, char by) {
     return f;
 }
 
-CrossRun run_cross(const Logs& logs, std::vector<std::string> args = {}) {
-    std::string dir = make_work_dir();
-    mkdir((dir + "/logs").c_str(), 0777);
-    mkdir((dir + "/out").c_str(), 0777);
-    for (const auto& [name, text] : logs) write_file(dir + "/logs/" + name, text);
+// torvak-cross on the logs in dir/logs, its reports into dir/out; the table read back.
+CrossRun run_cross_in(const std::string& dir, std::vector<std::string> args = {}) {
     args.insert(args.begin(), {"--out", "out"});
     args.push_back("logs");
     CrossRun run{run_program(spec_for(dir, "torvak-cross", args)), dir + "/out", {}};
@@ -69,6 +66,14 @@ CrossRun run_cross(const Logs& logs, std::vector<std::string> args = {}) {
         run.rows.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10]});
     }
     return run;
+}
+
+CrossRun run_cross(const Logs& logs, std::vector<std::string> args = {}) {
+    std::string dir = make_work_dir();
+    mkdir((dir + "/logs").c_str(), 0777);
+    mkdir((dir + "/out").c_str(), 0777);
+    for (const auto& [name, text] : logs) write_file(dir + "/logs/" + name, text);
+    return run_cross_in(dir, args);
 }
 
 const Row* row_of(const CrossRun& run, const std::string& entrant, int line) {
@@ -383,6 +388,28 @@ INSTANTIATE_TEST_SUITE_P(Cross, Classes, ::testing::ValuesIn(cases()), [](const 
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 });
+
+// A contest of the bench's generator: every contact of every log in the table once, in
+// the order of the truth beside the logs, and in its entrant's report.
+TEST(Cross, EveryContactOfAGeneratedContestIsInTheTableAndItsReportOnce) {
+    std::string dir = make_work_dir();
+    std::string made = std::string(MAKE_CONTEST_BIN) + " '" + dir + "' 60 80 5 >/dev/null";
+    ASSERT_EQ(std::system(made.c_str()), 0);
+    mkdir((dir + "/out").c_str(), 0777);
+    CrossRun run = run_cross_in(dir);
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    std::istringstream truth(read_file(dir + "/truth.tsv"));
+    std::string line;
+    std::size_t k = 0;
+    for (; std::getline(truth, line); ++k) {
+        std::vector<std::string> t = split(line, '\t');
+        ASSERT_LT(k, run.rows.size());
+        EXPECT_EQ(run.rows[k].file, "logs/" + t[0]);
+        EXPECT_EQ(run.rows[k].line, t[1]);
+    }
+    EXPECT_EQ(k, run.rows.size());
+    expect_counts_add_up(run);
+}
 
 TEST(Cross, TheReportsSayWhatTheTableSays) {
     Logs logs = two_logs("1200", "1200", "599 26");
