@@ -4,9 +4,12 @@
 // 255: never a crash, a hang, or a report that silently misses data.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -181,23 +184,99 @@ TEST(WholeReports, AReportNamedByALinkReplacesTheLinkNotItsTarget) {
     EXPECT_EQ(names_in(dir + "/log"), (std::set<std::string>{"CQ.40D", "CQ.ALD", "CQ.XBL", "cq.txt"}));
 }
 
-// SIGTERM while a large sorted log is being written: the run dies by the signal, its new
-// file goes with it, and the earlier report stays.
-TEST(WholeReports, ASignalInTheMiddleOfAReportLeavesTheEarlierOne) {
-    std::string dir = folder_with_earlier_reports(big_log(400000));
-    std::string script = "cd '" + dir +
-                         "' && { bin/veb log >/dev/null 2>&1 & pid=$!; "
-                         "while ! ls | grep -q '\\.new$'; do kill -0 $pid 2>/dev/null || break; done; "
-                         "kill -TERM $pid; wait $pid; echo $? > status; }";
-    ASSERT_EQ(std::system(script.c_str()), 0);
+// A signal while a report is being written: the run dies by the signal, its new file goes
+// with it, and each report is the earlier one or whole. Every signal whose default ends a
+// run, in the mode that writes longest; a few in each other mode and on a page. Returns
+// false when the run ended before the signal came.
+bool signal_in_a_report(const std::string& log, const char* program, const char* args, int sig) {
+    std::string dir = folder_with_earlier_reports(log);
+    std::string script = "cd '" + dir + "' && ulimit -c 0 && { bin/" + program + " " + args +
+                         " log >/dev/null 2>&1 & pid=$!; "
+                         "while ! ls -A | grep -q '\\.new$'; do kill -0 $pid 2>/dev/null || break; done; "
+                         "kill -" +
+                         std::to_string(sig) + " $pid; wait $pid; echo $? > status; }";
+    EXPECT_EQ(std::system(script.c_str()), 0);
     std::string status = read_file(dir + "/status");
     unlink((dir + "/status").c_str());
-    if (status == "0\n") GTEST_SKIP() << "the run ended before the signal came";
-    EXPECT_EQ(status, "143\n");  // 128 + SIGTERM: died by it
-    EXPECT_EQ(read_file(dir + "/LOG.ALD"), Earlier);
+    if (status == "0\n") return false;
+    EXPECT_EQ(status, std::to_string(128 + sig) + "\n") << program << " " << args << ": died by " << sig;
+    std::set<std::string> expected = {"bin", "log.txt"};
+    for (const std::string& ext : report_extensions()) expected.insert("LOG" + ext);
+    EXPECT_EQ(names_in(dir), expected) << program << " " << args << " signal " << sig;
+    for (const std::string& ext : report_extensions()) {
+        std::string bytes = read_file(dir + "/LOG" + ext);
+        EXPECT_TRUE(bytes == Earlier || bytes.ends_with(ext == ".HTM" ? "</html>\n" : "\r\n"))
+            << program << " LOG" << ext << " signal " << sig;
+    }
+    return true;
+}
+
+TEST(WholeReports, EverySignalThatEndsTheRunLeavesNoNewFile) {
+    const std::string log = big_log(400000);
+    struct Case {
+        const char* program;
+        const char* args;
+        std::vector<int> signals;
+    };
+    const std::vector<Case> cases = {
+        {"veb",
+         "",
+         {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF}},
+        {"torvak", "", {SIGPIPE, SIGQUIT}},
+        {"meskar", "", {SIGPIPE, SIGUSR1}},
+        {"fenro", "", {SIGPIPE, SIGXCPU}},
+        {"veb", "-HTML", {SIGPIPE, SIGALRM}},
+    };
+    int signalled = 0, runs = 0;
+    for (const Case& c : cases)
+        for (int sig : c.signals) {
+            ++runs;
+            signalled += signal_in_a_report(log, c.program, c.args, sig) ? 1 : 0;
+        }
+    if (signalled == 0) GTEST_SKIP() << "every run ended before its signal came";
+    EXPECT_GT(signalled, runs / 2);
+}
+
+// A run whose standard output is a pipe that closes (fenro log | head -1) leaves nothing
+// behind, and a run after one killed outright clears the new file that one left.
+TEST(WholeReports, NoNewFileStaysAfterAClosedPipeOrAKilledRun) {
+    std::string dir = folder_with_earlier_reports(big_log(200000));
+    std::string script =
+        "cd '" + dir + "' && bin/fenro log -STDOUT < log.txt 2>/dev/null | head -c 10 >/dev/null";
+    ASSERT_EQ(std::system(script.c_str()), 0);
     std::set<std::string> expected = {"bin", "log.txt"};
     for (const std::string& ext : report_extensions()) expected.insert("LOG" + ext);
     EXPECT_EQ(names_in(dir), expected);
+    // a stray of a process that no longer runs, and one of a process that does
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    char stray[64], alive[64];
+    std::snprintf(stray, sizeof stray, ".torvak-%08lx-00.new", static_cast<unsigned long>(gone));
+    std::snprintf(alive, sizeof alive, ".torvak-%08lx-00.new", static_cast<unsigned long>(getppid()));
+    write_file(dir + "/" + stray, "half a report");
+    write_file(dir + "/" + alive, "another run's report, being written");
+    RunResult r = run_on_log(dir, "veb", {"log"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    expected.insert(alive);
+    EXPECT_EQ(names_in(dir), expected);
+}
+
+// The new file's name is short and of one length: a report name as long as the system
+// takes is written, and a replaced report keeps the earlier one's permissions.
+TEST(WholeReports, ALongReportNameIsWrittenAndKeepsItsPermissions) {
+    std::string dir = make_work_dir();
+    std::string stem(240, 'q');
+    std::string upper(240, 'Q');
+    write_file(dir + "/" + stem + ".txt", narrow_line("JA1ABC", "7") + narrow_line("JA2XYZ", "14"));
+    write_file(dir + "/" + upper + ".ALD", Earlier);
+    chmod((dir + "/" + upper + ".ALD").c_str(), 0600);
+    RunResult r = run_on_log(dir, "veb", {stem});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read_file(dir + "/" + upper + ".ALD"), Earlier);
+    struct stat st;
+    ASSERT_EQ(stat((dir + "/" + upper + ".ALD").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 /* ==== hostile input ==== */

@@ -248,7 +248,9 @@ std::set<std::string> names_in(const std::string& dir) {
     std::set<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
         while (const dirent* e = readdir(d))
-            if (e->d_name[0] != '.') names.insert(e->d_name);
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
+                std::strcmp(e->d_name, ".stdout") != 0 && std::strcmp(e->d_name, ".stderr") != 0)
+                names.insert(e->d_name);  // a report's new file begins with "." too
         closedir(d);
     }
     return names;

@@ -69,3 +69,54 @@ TEST(Messages, MissingLogIsNamedUnderEveryProgramName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A log's control bytes echoed in a message: to a terminal each shows as "^" and a letter
+// (ESC as "^["), so that a log cannot clear the screen or retitle the window; to a file or
+// a pipe they go as they are.
+TEST(Messages, ALogsControlBytesShowOnATerminalAndPassToAFile) {
+    static const std::string Line = "12  20  0830 QA1ABC \x1b[2J\x1b]0;X\x07 7\t1";
+    static const std::string Call = "QA\x1b[1A";
+    struct Case {
+        bool terminal;
+        std::string line, call;
+    };
+    for (const Case& c :
+         {Case{true, "12  20  0830 QA1ABC ^[[2J^[]0;X^G 7\t1", "QA^[[1A"}, Case{false, Line, Call}}) {
+        SCOPED_TRACE(c.terminal ? "a terminal" : "a file");
+        std::strcpy(message_state.program_name, "MESKAR");
+        message_state.stderr_terminal = c.terminal;
+        RunResult invalid = run_in_child([] { fail_invalid_line(Line.c_str()); });
+        EXPECT_EQ(invalid.err, sjis("\nMESKAR: 不当な行です。\n") + c.line + "\n");
+        RunResult repeat = run_in_child([] { warn_duplicate(Call.c_str(), Call.size()); });
+        EXPECT_EQ(repeat.err, sjis("\nMESKAR: 重複コールサイン: ") + c.call + "\n");
+        RunResult skipped = run_in_child(
+            [] { warn_contact_call(nullptr, 7, Text::NoLetterEnd, Call.data(), Call.size(), false); });
+        EXPECT_NE(skipped.err.find(c.call + "\n"), std::string::npos) << skipped.err;
+    }
+    message_state.stderr_terminal = false;
+}
+
+// Standard error speaks UTF-8 when the locale named is not installed but its name says
+// UTF-8, as over ssh from a desktop whose locale the machine lacks; a log named "MYLOG."
+// is the file MYLOG, as on DOS.
+TEST(Messages, AnUninstalledUtf8LocaleStillGetsUtf8AndANameEndingInADotHasNoExtension) {
+    std::string dir = make_work_dir();
+    for (const auto& [locale, text] :
+         std::vector<std::pair<std::string, std::string>>{{"xx_YY.UTF-8", "交信がありません"},
+                                                          {"xx_YY.utf8", "交信がありません"},
+                                                          {"xx_YY.ISO-8859-1", sjis("交信がありません")}}) {
+        write_file(dir + "/empty.adi", "<EOH>\n");
+        RunSpec job = spec_for(dir, "torvak-import", {"empty.adi"});
+        job.locale = locale;
+        RunResult r = run_program(job);
+        EXPECT_NE(r.err.find(text), std::string::npos) << locale << ": " << r.err;
+    }
+    write_file(dir + "/mylog", narrow_line("QA1ABC", "7"));
+    RunResult r = run_on_log(dir, "veb", {"mylog."});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(file_exists(dir + "/MYLOG.ALD"));
+}
+
+}  // namespace

@@ -31,6 +31,9 @@ struct DosState {
     char report_new[NameBuffer + 32];  // the new file; "" when none is open (stdout, in place)
     char report_path[NameBuffer];      // the report's own name, as the host reaches it
     std::uint64_t writes;              // of reports and standard output, counted for dos_fail_write_at
+    // The folder last cleared of stray new files (of runs killed outright): once a folder a run.
+    bool strays_cleared;
+    char strays_folder[NameBuffer];
 
     /* the heap */
     std::uint64_t heap_requests;  // counted for dos_refuse_heap_at

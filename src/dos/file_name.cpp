@@ -3,6 +3,7 @@
 // host_windows.cpp), as are the separators of a path.
 #include "dos/file_name.h"
 
+#include <cstdio>
 #include <cstring>
 
 bool same_word_ascii(const char* a, const char* b) {
@@ -52,5 +53,29 @@ bool dos_program_name(const char* path, char* out, std::size_t cap) {
     if (n >= cap) return false;
     std::memcpy(out, start, n);
     out[n] = '\0';
+    return true;
+}
+
+bool dos_new_file_name(const char* report, unsigned long pid, unsigned tries, char* out, std::size_t cap) {
+    std::size_t folder = std::size_t(dos_last_component(report) - report);
+    int n = std::snprintf(out, cap, "%.*s.torvak-%08lx-%02u.new", int(folder), report, pid & 0xFFFFFFFFul,
+                          tries % 100);
+    return n >= 0 && std::size_t(n) < cap;
+}
+
+bool dos_is_new_file_name(const char* name, unsigned long* pid) {
+    static constexpr char Lead[] = ".torvak-";
+    if (std::strlen(name) != 23 || std::strncmp(name, Lead, 8) != 0 || name[16] != '-' ||
+        std::strcmp(name + 19, ".new") != 0)
+        return false;
+    unsigned long v = 0;
+    for (int i = 8; i < 16; ++i) {
+        char c = name[i];
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0) return false;
+        v = v << 4 | unsigned(d);
+    }
+    if (name[17] < '0' || name[17] > '9' || name[18] < '0' || name[18] > '9') return false;
+    *pid = v;
     return true;
 }

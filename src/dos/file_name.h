@@ -26,6 +26,12 @@ bool dos_program_name(const char* path, char* out, std::size_t cap);
 /// after the last "\" or a drive's ":").
 const char* dos_last_component(const char* name);
 
+/// The name of a report's new file: in the report's folder, ".torvak-", the process's number
+/// in 8 hex digits, "-", `tries` in 2 digits, ".new": short and of one length, whatever the
+/// report's name. False when `cap` cannot hold it.
+bool dos_new_file_name(const char* report, unsigned long pid, unsigned tries, char* out, std::size_t cap);
+/// Whether a file's name (its last component) is a new file's, and of which process.
+bool dos_is_new_file_name(const char* name, unsigned long* pid);
 /// True when an argument beginning with "/" is always an option, as on DOS (Windows);
 /// false where "/" also begins a path (POSIX).
 bool dos_slash_is_option();

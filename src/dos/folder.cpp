@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
+#include "dos/file_name.h"
 #include "dos/heap.h"
+#include "dos/host.h"
 
 namespace fs = std::filesystem;
 
@@ -68,4 +71,19 @@ bool dos_make_folder(const char* path) {
     if (fs::create_directories(fs::path(path), ec)) return true;
     errno = ec.value() != 0 ? ec.value() : EIO;
     return false;
+}
+
+void dos_remove_stray_new_files(const char* report) {
+    std::size_t n = std::size_t(dos_last_component(report) - report);
+    fs::path folder = n == 0 ? fs::path(".") : fs::path(std::string(report, n));
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        unsigned long pid;
+        if (!dos_is_new_file_name(name.c_str(), &pid) || pid == host_process_id() || host_process_runs(pid))
+            continue;
+        std::error_code kind;
+        if (it->is_regular_file(kind)) fs::remove(it->path(), kind);
+    }
 }

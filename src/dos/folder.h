@@ -16,3 +16,7 @@ bool dos_list_folder(const char* folder, FolderList* list);
 bool dos_is_folder(const char* path);
 /// Makes the folder `path` (and those above it) unless it is one; false with errno set.
 bool dos_make_folder(const char* path);
+/// Removes every stray new file in the folder of the report `report`: a report's new file
+/// (dos_is_new_file_name) whose process no longer runs, left by a run killed outright.
+/// Nothing else is touched; what cannot be read or removed is left as it is.
+void dos_remove_stray_new_files(const char* report);

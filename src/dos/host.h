@@ -23,15 +23,21 @@ std::ptrdiff_t host_write(int fd, const void* buf, std::size_t n);
 /// set when an existing report may not be written (EACCES), as creating it would have said.
 int host_report_kind(const char* path);
 /// Creates a new file for the report `path` in its folder, exclusively, under a name of
-/// its own written to `made` (cap bytes), with the mode a new file gets; -1 with errno.
+/// its own written to `made` (cap bytes; dos_new_file_name), with the mode of the report
+/// it will replace (a new file's where there is none); -1 with errno.
 int host_create_beside(const char* path, char* made, std::size_t cap);
+/// The process's number, which a new file's name holds; whether a process of that number
+/// runs (a new file whose process no longer runs is a stray, left by a run killed outright).
+unsigned long host_process_id();
+bool host_process_runs(unsigned long id);
 /// Puts the file `made` in the place of `path` (whatever was there, a link included,
 /// goes); -1 with errno set.
 int host_replace(const char* made, const char* path);
 /// Removes a file. Safe in a signal handler on POSIX.
 void host_remove(const char* path);
-/// Calls `ending(signal)` when an interrupt, a termination or a hang-up would end the
-/// process (unless the signal was ignored at start): `ending` cleans up and then dies by
+/// Calls `ending(signal)` when a signal whose default is to end the process comes (an
+/// interrupt, a quit, a termination, a hang-up, a broken pipe, an alarm, a user's signal,
+/// a CPU-time limit; unless it was ignored at start): `ending` cleans up and then dies by
 /// the same signal with host_die_by.
 void host_on_ending_signal(void (*ending)(int sig));
 [[noreturn]] void host_die_by(int sig);

@@ -14,6 +14,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -56,17 +57,25 @@ int host_report_kind(const char* path) {
 }
 
 int host_create_beside(const char* path, char* made, std::size_t cap) {
-    static_assert(sizeof(long) >= 4);
     for (unsigned tries = 0; tries < 100; ++tries) {
-        int n = std::snprintf(made, cap, "%s.%ld-%u.new", path, long(getpid()), tries);
-        if (n < 0 || std::size_t(n) >= cap) {
+        if (!dos_new_file_name(path, host_process_id(), tries, made, cap)) {
             errno = ENAMETOOLONG;
             return -1;
         }
         int fd = open(made, O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd < 0 && errno == EEXIST) continue;
+        struct stat st;  // the report it replaces keeps its permissions
+        if (fd >= 0 && lstat(path, &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
+        return fd;
     }
     return -1;
+}
+
+unsigned long host_process_id() { return static_cast<unsigned long>(getpid()); }
+
+bool host_process_runs(unsigned long id) {
+    if (id == 0 || id > 0x7FFFFFFFul) return false;
+    return kill(pid_t(id), 0) == 0 || errno == EPERM;
 }
 
 int host_replace(const char* made, const char* path) { return rename(made, path); }
@@ -78,7 +87,10 @@ static void ending_signal(int sig) { on_ending(sig); }
 
 void host_on_ending_signal(void (*ending)(int sig)) {
     on_ending = ending;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // Every signal whose default ends the run but SIGXFSZ, which host_start ignores: a write
+    // past the file-size limit fails, and the run says so.
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
+                    SIGPROF}) {
         struct sigaction was;
         if (sigaction(sig, nullptr, &was) != 0 || was.sa_handler == SIG_IGN) continue;  // as the caller chose
         struct sigaction act {};
@@ -128,8 +140,26 @@ void host_stderr_write(const char* text, std::size_t n) {
 #endif
 }
 
+// Where the locale the environment names is not installed (usual over ssh from a desktop
+// whose LANG the server lacks), the name itself says what the terminal speaks: the first
+// of LC_ALL, LC_CTYPE and LANG that is set, naming UTF-8 (ja_JP.UTF-8, en_US.utf8).
+static bool named_utf8() {
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v == nullptr || *v == '\0') continue;
+        const char* dot = std::strchr(v, '.');
+        if (dot == nullptr) return false;
+        char set[8] = {};
+        std::size_t n = std::strcspn(dot + 1, "@");
+        if (n >= sizeof set) return false;
+        std::memcpy(set, dot + 1, n);
+        return same_word_ascii(set, "UTF-8") || same_word_ascii(set, "UTF8");
+    }
+    return false;
+}
+
 bool host_terminal_utf8() {
-    if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+    if (std::setlocale(LC_CTYPE, "") == nullptr) return named_utf8();
     const char* set = nl_langinfo(CODESET);
     bool utf8 = set != nullptr && (same_word_ascii(set, "UTF-8") || same_word_ascii(set, "UTF8"));
     std::setlocale(LC_CTYPE, "C");  // nothing else of the run follows the locale

@@ -68,9 +68,7 @@ int host_report_kind(const char* path) {
 // delivers on a thread of its own while the file is open, can still remove it.
 int host_create_beside(const char* path, char* made, std::size_t cap) {
     for (unsigned tries = 0; tries < 100; ++tries) {
-        int n = std::snprintf(made, cap, "%s.%lu-%u.new", path,
-                              static_cast<unsigned long>(GetCurrentProcessId()), tries);
-        if (n < 0 || std::size_t(n) >= cap) {
+        if (!dos_new_file_name(path, host_process_id(), tries, made, cap)) {
             errno = ENAMETOOLONG;
             return -1;
         }
@@ -88,6 +86,17 @@ int host_create_beside(const char* path, char* made, std::size_t cap) {
     }
     errno = EEXIST;
     return -1;
+}
+
+unsigned long host_process_id() { return static_cast<unsigned long>(GetCurrentProcessId()); }
+
+bool host_process_runs(unsigned long id) {
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+    if (h == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;  // a process not ours runs
+    DWORD code = 0;
+    bool runs = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+    CloseHandle(h);
+    return runs;
 }
 
 int host_replace(const char* made, const char* path) {

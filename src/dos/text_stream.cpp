@@ -15,6 +15,7 @@
 
 #include "dos/dos_state.h"
 #include "dos/file_name.h"
+#include "dos/folder.h"
 #include "dos/heap.h"
 #include "dos/host.h"
 
@@ -225,6 +226,16 @@ TextOut* text_create_at(const char* path, const char* name) {
     if (kind == 0) {
         fd = host_create(path);
     } else {
+        // A run killed outright (SIGKILL) left its new file; the next run in the folder
+        // clears such strays, once a folder.
+        std::size_t folder = std::size_t(dos_last_component(path) - path);
+        if (!dos.strays_cleared || std::strlen(dos.strays_folder) != folder ||
+            std::strncmp(dos.strays_folder, path, folder) != 0) {
+            dos_remove_stray_new_files(path);
+            std::memcpy(dos.strays_folder, path, folder);
+            dos.strays_folder[folder] = '\0';
+            dos.strays_cleared = true;
+        }
         std::memcpy(dos.report_path, path, std::strlen(path) + 1);
         fd = host_create_beside(path, dos.report_new, sizeof dos.report_new);
         if (fd < 0) dos.report_new[0] = '\0';
@@ -398,6 +409,8 @@ void dos_exit(int status) {
 }
 
 bool dos_stdin_is_terminal() { return host_is_terminal(StdIn); }
+
+bool dos_stderr_is_terminal() { return host_is_terminal(2); }
 
 // A signal that ends the run takes the new file of the report being written with it.
 static void end_by_signal(int sig) {

@@ -103,6 +103,8 @@ std::size_t dos_sjis_pair(unsigned char lead, unsigned char trail, char* out);
 
 /// True when standard input is an interactive device.
 bool dos_stdin_is_terminal();
+/// True when standard error is one: a log's control bytes are then shown, not sent.
+bool dos_stderr_is_terminal();
 /// Called first: each of descriptors 0, 1 and 2 that is closed is opened on /dev/null, so
 /// that no report can take its place, and remembered as closed (reading standard input or
 /// writing standard output then fails with EBADF). A write beyond the file-size limit fails

@@ -163,6 +163,35 @@ std::size_t fullwidth_letter(char* out, int slot, bool utf8) {
 
 static const char* err_text(Text id) { return own_text(id, stderr_utf8()); }
 
+// The bytes of a log echoed in a message. To a terminal a control byte but tab shows as
+// "^" and a letter (ESC as "^["), so that a log cannot move the cursor, clear the screen or
+// retitle the window; to a file or a pipe the bytes go as they are. Returns the length
+// written to `out` (room for 2 n bytes).
+static std::size_t shown_log_bytes(const char* s, std::size_t n, char* out) {
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (message_state.stderr_terminal && ((c < 0x20 && c != '\t') || c == 0x7F)) {
+            out[k++] = '^';
+            out[k++] = char(c ^ 0x40);
+        } else {
+            out[k++] = char(c);
+        }
+    }
+    return k;
+}
+
+// Writes a log's bytes to standard error, shown as shown_log_bytes says.
+static void put_log_bytes(const char* s, std::size_t n) {
+    char shown[2 * 256];
+    while (n > 0) {
+        std::size_t k = n < 256 ? n : 256;
+        std::fwrite(shown, 1, shown_log_bytes(s, k, shown), stderr);
+        s += k;
+        n -= k;
+    }
+}
+
 void fail_file(const char* name) {
     int err = errno;
     dos_stderr_turn();
@@ -172,7 +201,14 @@ void fail_file(const char* name) {
 
 void fail_invalid_line(const char* line) {
     dos_stderr_turn();
-    std::fprintf(stderr, err_text(Text::InvalidLine), message_state.program_name, line);
+    const char* text = err_text(Text::InvalidLine);  // "\n%s: ...\n%s\n": the program, then the line
+    const char* name = std::strstr(text, "%s");
+    const char* at = std::strstr(name + 2, "%s");
+    std::fwrite(text, 1, std::size_t(name - text), stderr);
+    std::fputs(message_state.program_name, stderr);
+    std::fwrite(name + 2, 1, std::size_t(at - name - 2), stderr);
+    put_log_bytes(line, std::strlen(line));
+    std::fputs(at + 2, stderr);
     dos_exit(-1);
 }
 
@@ -198,12 +234,13 @@ static void write_duplicate(bool own_line, const char* call, std::size_t call_le
     const char* said = err_text(Text::Duplicate);
     std::size_t said_len = std::strlen(said);
     if (call_len > PieceMax || (band != nullptr && std::strlen(band) > 8)) {
-        std::fprintf(stderr, "%s%s%s%s%s%s%s\n", start, message_state.program_name, said, call,
-                     band != nullptr ? " (" : "", band != nullptr ? band : "",
+        std::fprintf(stderr, "%s%s%s", start, message_state.program_name, said);
+        put_log_bytes(call, call_len);
+        std::fprintf(stderr, "%s%s%s\n", band != nullptr ? " (" : "", band != nullptr ? band : "",
                      band != nullptr ? " MHz)" : "");
         return;
     }
-    char text[1 + NameBuffer + 64 + PieceMax + 16];
+    char text[1 + NameBuffer + 64 + 2 * PieceMax + 16];
     std::size_t n = 0;
     auto put = [&](const char* s, std::size_t len) {
         std::memcpy(text + n, s, len);
@@ -212,7 +249,10 @@ static void write_duplicate(bool own_line, const char* call, std::size_t call_le
     put(start, std::strlen(start));
     put(message_state.program_name, strnlen(message_state.program_name, NameBuffer - 1));
     put(said, said_len);
-    put(call, call_len);
+    if (message_state.stderr_terminal)
+        n += shown_log_bytes(call, call_len, text + n);
+    else
+        put(call, call_len);
     if (band != nullptr) {
         put(" (", 2);
         put(band, std::strlen(band));
@@ -244,10 +284,11 @@ void warn_contact(const char* file, std::uint64_t line, Text lead, Text reason, 
 void warn_contact_call(const char* file, std::uint64_t line, Text reason, const char* call, std::size_t n,
                        bool own_line) {
     dos_stderr_turn();
-    std::fprintf(stderr, "%s%s: %s%s%llu%s%s: %.*s\n", own_line ? "\n" : "", message_state.program_name,
+    std::fprintf(stderr, "%s%s: %s%s%llu%s%s: ", own_line ? "\n" : "", message_state.program_name,
                  file != nullptr ? file : "", file != nullptr ? ": " : "",
-                 static_cast<unsigned long long>(line), err_text(Text::Skipped), err_text(reason), int(n),
-                 call);
+                 static_cast<unsigned long long>(line), err_text(Text::Skipped), err_text(reason));
+    put_log_bytes(call, n);
+    std::fputc('\n', stderr);
 }
 
 void warn_no_contacts(const char* name, bool own_line) {

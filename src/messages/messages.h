@@ -18,6 +18,7 @@ struct MessageState {
     char program_name[NameBuffer];  // the executable's name
     bool terminal_utf8;             // the locale's character set is UTF-8: so is standard error
     bool utf8;                      // the option UTF8: the own texts in UTF-8 everywhere
+    bool stderr_terminal;           // standard error is a terminal: a log's control bytes shown as ^X
 };
 static_assert(std::is_trivial_v<MessageState>);
 extern MessageState message_state;

@@ -167,7 +167,8 @@ static bool is_option(const char* arg) {
 }
 
 // The log's name: upper-cased whole for input_name; base_name cut at the first "." of the
-// last component, or ".TXT" appended when that component has none.
+// last component, or ".TXT" appended when that component has none. A name ending in "."
+// names the file without an extension, as on DOS: MYLOG. opens MYLOG.
 static void take_file_name(const char* arg) {
     std::size_t n = std::strlen(arg);
     if (n > NameMax) print_usage();
@@ -180,6 +181,8 @@ static void take_file_name(const char* arg) {
     if (char* dot = std::strchr(last, '.')) {
         run.typed_base[dot - run.base_name] = '\0';
         *dot = '\0';
+        if (n > 1 && arg[n - 1] == '.' && arg[n - 2] != '.' && arg[n - 2] != '/')  // not "..", "./"
+            run.input_name[n - 1] = run.typed_input[n - 1] = '\0';
     } else {
         std::memcpy(run.input_name + n, ".TXT", 5);
         std::memcpy(run.typed_input + n, ".TXT", 5);

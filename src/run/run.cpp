@@ -31,6 +31,7 @@ int torvak_main(int argc, char** argv) {
     buffered = true;
     dos_start();
     message_state.terminal_utf8 = dos_terminal_utf8();
+    message_state.stderr_terminal = dos_stderr_is_terminal();
     parse_command_line(argc, argv);
     ems_setup(run.options);
     run.options &= store.options | ~opt::EMSDEBUG;  // off where the store found no expanded memory
