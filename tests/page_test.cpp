@@ -279,6 +279,34 @@ TEST(Page, EverythingFromTheLogIsEscapedAndReadAsUtf8OrShiftJis) {
     EXPECT_NE(html.find("<title>A&amp;B.TXT - MESKAR</title>"), std::string::npos);
 }
 
+// A callsign or remark holding a control of the text's direction (U+202E shows ABC1AJ as
+// JA1ABC and reorders its row), a noncharacter or a C1 control: each becomes U+FFFD.
+TEST(Page, DirectionControlsNoncharactersAndC1ControlsBecomeReplacementCharacters) {
+    const std::string Fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    for (const Case& c :
+         {Case{"U+202E right-to-left override", "\xE2\x80\xAE"},
+          Case{"U+200F right-to-left mark", "\xE2\x80\x8F"},
+          Case{"U+2066 left-to-right isolate", "\xE2\x81\xA6"}, Case{"U+FFFE", "\xEF\xBF\xBE"},
+          Case{"U+FFFF", "\xEF\xBF\xBF"}, Case{"U+FDD0", "\xEF\xB7\x90"}, Case{"U+0085 (C1)", "\xC2\x85"}}) {
+        SCOPED_TRACE(c.what);
+        std::string log = "; utf-8 \xE6\x97\xA5 " + c.bytes + "x\r\n" + narrow_line("ABC1AJ" + c.bytes, "7");
+        RunIn page = run_in(log, "veb", {"-HTML", "log"});
+        ASSERT_EQ(page.result.status, 0) << page.result.err;
+        std::string html = read_file(page.dir + "/LOG.HTM");
+        EXPECT_EQ(html.find(c.bytes), std::string::npos);
+        EXPECT_NE(html.find("; utf-8 \xE6\x97\xA5 " + Fffd + "x</td>"), std::string::npos);
+        EXPECT_NE(html.find("ABC1AJ" + Fffd), std::string::npos);
+    }
+    // as it was: other characters beyond ASCII stand as they are
+    RunIn page =
+        run_in("; \xE2\x80\x94 \xE6\x97\xA5\r\n" + narrow_line("JA1ABC", "7"), "veb", {"-HTML", "log"});
+    EXPECT_NE(read_file(page.dir + "/LOG.HTM").find("; \xE2\x80\x94 \xE6\x97\xA5</td>"), std::string::npos);
+}
+
 /* ==== whole or absent ==== */
 
 TEST(Page, AFailedWriteOrAFullDiskLeavesTheEarlierPage) {

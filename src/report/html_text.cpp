@@ -31,6 +31,22 @@ static bool is_utf8(const unsigned char* s, std::size_t n) {
 
 static const char Replacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
+// The code point of a UTF-8 character of k bytes (checked already).
+static unsigned code_point(const unsigned char* s, std::size_t k) {
+    if (k == 1) return s[0];
+    unsigned u = s[0] & (0x7F >> k);
+    for (std::size_t i = 1; i < k; ++i) u = u << 6 | (s[i] & 0x3F);
+    return u;
+}
+
+// A character that a page must not show as it stands: a C1 control (no character, and
+// tidy's complaint), a noncharacter, or a control of the text's direction, with which a
+// callsign ABC1AJ would show as JA1ABC and reorder its row.
+static bool hidden_meaning(unsigned u) {
+    return (u >= 0x80 && u <= 0x9F) || (u >= 0xFDD0 && u <= 0xFDEF) || (u & 0xFFFE) == 0xFFFE ||
+           u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
 // An ASCII byte as the page holds it: itself, its entity, or U+FFFD for a control byte
 // (which HTML text may not hold, not even as a reference).
 static void put_ascii(TextOut* out, unsigned char c) {
@@ -77,7 +93,10 @@ void put_html_text(TextOut* out, const char* text, std::size_t n) {
             ++i;
         } else if (utf8) {
             std::size_t k = utf8_char(s + i, n - i);
-            put_plain(out, text + i, k);
+            if (hidden_meaning(code_point(s + i, k)))
+                put_plain(out, Replacement, 3);
+            else
+                put_plain(out, text + i, k);
             i += k;
         } else if (c >= 0xA1 && c <= 0xDF) {  // a half-width katakana: U+FF61 on
             unsigned u = 0xFF61 + (c - 0xA1);
