@@ -7,6 +7,11 @@
 _torvak_help() {
     LC_ALL=C "$1" --help 2>/dev/null
 }
+# Files and folders, a name a line, so that a name with blanks in it stays whole (and one
+# with a * in it is no pattern).
+_torvak_files() {
+    mapfile -t COMPREPLY < <(compgen -f -- "$1")
+}
 _torvak() {
     local cur=${COMP_WORDS[COMP_CWORD]} program=${COMP_WORDS[0]}
     local long_only=
@@ -16,7 +21,7 @@ _torvak() {
         return
     fi
     if [[ -n $long_only ]]; then
-        COMPREPLY=($(compgen -f -- "$cur"))
+        _torvak_files "$cur"
         return
     fi
     local words
@@ -35,10 +40,10 @@ _torvak() {
                     COMPREPLY+=("$lead$w")
                 fi
             done
-            [[ $lead == / && ${#COMPREPLY[@]} -eq 0 ]] && COMPREPLY=($(compgen -f -- "$cur"))
+            [[ $lead == / && ${#COMPREPLY[@]} -eq 0 ]] && _torvak_files "$cur"
             ;;
         *)
-            COMPREPLY=($(compgen -f -- "$cur"))
+            _torvak_files "$cur"
             ;;
     esac
 }

@@ -5,6 +5,7 @@
 // program in its --help, manual page and completion; the report kinds' files. A row added to a table and
 // missing from one of them fails here, naming both, rather than surprising a user.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <regex>
@@ -106,6 +107,27 @@ TEST(Documents, NameEveryReportKindsFile) {
         SCOPED_TRACE(k.name);
         EXPECT_NE(readme.find(std::string("LOG") + k.extension), std::string::npos) << "the README lacks it";
         EXPECT_NE(manual.find(k.extension), std::string::npos) << "doc/torvak.1 lacks it";
+    }
+}
+
+// A log's name with blanks in it is completed whole, and a folder is completed too, for
+// every program of the family.
+TEST(Documents, CompletionKeepsNamesWithBlanksWholeAndCompletesFolders) {
+    std::string dir = make_work_dir();
+    write_file(dir + "/my log 2026.txt", "");
+    mkdir((dir + "/my logs").c_str(), 0777);
+    for (const char* program : {"meskar", "torvak-import", "torvak-cross"}) {
+        SCOPED_TRACE(program);
+        write_file(dir + "/complete.sh", "cd \"" + dir + "\"\nPATH=\"" + dir + "/bin:$PATH\"\nsource \"" +
+                                             std::string(TORVAK_SOURCE_DIR) + "/completion/torvak.bash\"\n" +
+                                             "COMP_WORDS=(" + program + " 'my')\nCOMP_CWORD=1\n_torvak\n" +
+                                             "printf '[%s]\\n' \"${COMPREPLY[@]}\"\n");
+        std::FILE* p = popen(("bash '" + dir + "/complete.sh'").c_str(), "r");
+        std::string out;
+        char buf[4096];
+        for (std::size_t n; p != nullptr && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        if (p != nullptr) pclose(p);
+        EXPECT_EQ(out, "[my log 2026.txt]\n[my logs]\n");
     }
 }
 
