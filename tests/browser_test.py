@@ -177,13 +177,21 @@ def test_pages(program, browser, profile, work, shots):
                   "%s: a screenshot %d pixels wide" % (mode, width))
 
     # Valid HTML, as a validator reads it: the sample's pages, and those of a log with no
-    # contact (a page of empty sections and contents).
+    # contact (a page of empty sections and contents) where the text run writes a report;
+    # where it writes none, the page run writes none either.
     empty = os.path.join(work, "empty")
     os.makedirs(empty)
     with open(os.path.join(empty, "log.txt"), "wb") as f:
         f.write(b"; no contact at all\r\n")
     for mode in ("torvak", "meskar", "veb", "fenro"):
         _, out, _ = run(program, mode, ["-HTML", "-STDOUT"], empty, stdin=os.path.join(empty, "log.txt"))
+        as_text = os.path.join(empty, "text-" + mode)
+        os.makedirs(as_text)
+        shutil.copy(os.path.join(empty, "log.txt"), as_text)
+        run(program, mode, ["log"], as_text)
+        if not [n for n in os.listdir(as_text) if n.startswith("LOG.")]:
+            check(out == b"", "empty %s: no report as text, and no page" % mode)
+            continue
         pages["empty " + mode] = os.path.join(empty, mode + ".html")
         with open(pages["empty " + mode], "wb") as f:
             f.write(out)

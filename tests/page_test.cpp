@@ -279,6 +279,26 @@ TEST(Page, EverythingFromTheLogIsEscapedAndReadAsUtf8OrShiftJis) {
     EXPECT_NE(html.find("<title>A&amp;B.TXT - MESKAR</title>"), std::string::npos);
 }
 
+// A log with no contact: the page run writes what the text run writes, report for report
+// and line for line (a mode that writes a report of nothing writes its page).
+TEST(Page, ALogWithNoContactWritesAPageOnlyWhereTheTextRunWritesAReport) {
+    for (const char* log : {"", "; a remark alone\r\n"})
+        for (const char* mode : {"torvak", "meskar", "veb", "fenro"}) {
+            SCOPED_TRACE(std::string(mode) + (log[0] == '\0' ? " empty" : " remarks"));
+            RunIn text = run_in(log, mode, {"log"}), page = run_in(log, mode, {"-HTML", "log"});
+            bool wrote = false;
+            for (const std::string& ext : report_extensions())
+                wrote = wrote || file_exists(text.dir + "/LOG" + ext);
+            EXPECT_EQ(file_exists(page.dir + "/LOG.HTM"), wrote);
+            std::string said = text.result.err;
+            for (const std::string& ext : report_extensions())
+                for (std::size_t at; (at = said.find("LOG" + ext)) != std::string::npos;)
+                    said.replace(at, 3 + ext.size(), "LOG.HTM");
+            EXPECT_EQ(page.result.err, said);
+            EXPECT_EQ(page.result.status, text.result.status);
+        }
+}
+
 // A callsign or remark holding a control of the text's direction (U+202E shows ABC1AJ as
 // JA1ABC and reorders its row), a noncharacter or a C1 control: each becomes U+FFFD.
 TEST(Page, DirectionControlsNoncharactersAndC1ControlsBecomeReplacementCharacters) {

@@ -232,6 +232,11 @@ static void write_bands_page(Sheet* sheet) {
 }
 
 void write_check_lists_page() {
+    // A log that files nothing (empty, or remarks the mode passes over) gets no band as
+    // text, and so no page either, nor the line that would announce it.
+    bool any = false;
+    for (int band = 0; band < BandCount; ++band) any = any || index_state.roots[band][0] != nullptr;
+    if (!any) return;
     Sheet sheet{};
     write_bands_page(&sheet);
 }
