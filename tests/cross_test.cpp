@@ -547,6 +547,15 @@ TEST(Modes, ARepeatCountsOnlyWithinItsModeClass) {
             if (std::string(mode) == "meskar") {
                 EXPECT_EQ(count(before), 4) << before;  // JA1ABC twice, then thrice; JA2XYZ twice
                 EXPECT_EQ(count(said), 2) << said;      // the two CW of JA1ABC; RTTY and FT8 are both data
+                // many stations, each on CW and phone twice: the counts hold as the table grows
+                std::string many;
+                for (int i = 0; i < 60; ++i)
+                    for (const char* m : {"CW 599", "SSB 59", "CW 599", "SSB 59"})
+                        many +=
+                            converted_line(6, 1, 1200 + i % 60,
+                                           "JA" + std::to_string(i % 10) + char('A' + i / 10) + "AA", "7", m);
+                EXPECT_EQ(count(run_log(many, mode, false, with)), 120);
+                EXPECT_EQ(count(run_log(many, mode, false, more)), 360);
             } else {
                 EXPECT_EQ(said, before) << mode;  // a mode that counts no repeats: nothing changes
             }
@@ -568,6 +577,15 @@ TEST(Cross, ALineThatIsNoContactIsNamedInItsEntrantsReport) {
     std::string ubn = read_file(run.out + "/JA1ABC.UBN");
     EXPECT_NE(ubn.find("\r\nLINES\r\n  line 3      not read: "), std::string::npos) << ubn;
     EXPECT_EQ(class_of(run, A, 4), "OK");  // its neighbour is read as it stands
+    // a log after a mail's text: read, with a note of what was passed over
+    logs["ja1abc.log"] = "Dear log checker,\nhere is my log.\n\n" +
+                         cabrillo(A, {qso(14025, "CW", "1200", A, "599 13", B, "599 25")});
+    run = run_cross(logs);
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(class_of(run, A, 6), "OK");
+    EXPECT_NE(read_file(run.out + "/JA1ABC.UBN").find("\r\nLINES\r\n  line 4      read, mended: "),
+              std::string::npos)
+        << read_file(run.out + "/JA1ABC.UBN");
 }
 
 }  // namespace

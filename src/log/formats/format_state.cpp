@@ -20,10 +20,8 @@ void skip_contact(FormatState* st, std::uint64_t line, Text reason) {
 }
 
 void skip_contact_call(FormatState* st, std::uint64_t line, Text reason, Field call) {
-    if (st->tell != nullptr)
-        st->tell(st->tell_to, line, Text::Skipped, reason, call);
-    else
-        warn_contact_call(st->file, line, reason, call.s, call.n, st->own_line);
+    // (never under `tell`: read_contact keeps such a call for the checker)
+    warn_contact_call(st->file, line, reason, call.s, call.n, st->own_line);
     ++st->skipped;
 }
 
