@@ -244,11 +244,33 @@ TEST(Page, EveryRepeatedContactOfTheSampleIsLocatedByBandTimeAndLine) {
     RunIn fenro = run_in(SampleLog, "fenro", {"-HTML", "log"});
     EXPECT_EQ(repeats_on(read_file(fenro.dir + "/LOG.HTM")), every);
     EXPECT_GT(every.size(), 10u);
-    // The contents count them by band.
+    // The contents count them by band: a band's contacts, its distinct stations beside them
+    // (its contacts less its repeats), its repeats linked to their table; FENRO's too.
     std::string html = read_file(meskar.dir + "/LOG.HTM");
-    EXPECT_NE(html.find("<td><a href=\"#band-7\">7 MHz</a></td><td class=\"n\">88</td><td class=\"n\"><a "
-                        "href=\"#band-7-repeats\">14</a></td>"),
+    EXPECT_NE(html.find("<th>Band</th><th>Contacts</th><th>Stations</th><th>Repeats</th>"),
               std::string::npos);
+    EXPECT_NE(html.find("<td><a href=\"#band-7\">7 MHz</a></td><td class=\"n\">88</td><td class=\"n\">74</td>"
+                        "<td class=\"n\"><a href=\"#band-7-repeats\">14</a></td>"),
+              std::string::npos);
+    std::string multi = read_file(fenro.dir + "/LOG.HTM");
+    std::size_t by_band = 0;
+    for (std::size_t at = multi.find("-repeats\">"); at != std::string::npos;
+         at = multi.find("-repeats\">", at + 1))
+        ++by_band;
+    EXPECT_GE(by_band, 2u) << "FENRO's contents link each band's repeats";
+    EXPECT_NE(multi.find("<tr><td>All bands</td><td class=\"n\">" + std::to_string(every.size() - 0)),
+              std::string::npos);
+    // every band's part leads back to the contents
+    for (const std::string* page : {&html, &multi}) {
+        std::size_t parts = 0, backs = 0;
+        for (std::size_t at = page->find("<section class=\"part"); at != std::string::npos;
+             at = page->find("<section class=\"part", at + 1))
+            ++parts;
+        for (std::size_t at = page->find("<a href=\"#contents\">"); at != std::string::npos;
+             at = page->find("<a href=\"#contents\">", at + 1))
+            ++backs;
+        EXPECT_EQ(backs, parts);
+    }
 }
 
 /* ==== safe ==== */

@@ -123,7 +123,8 @@ static void open_band_section(const Sheet* sheet, int band) {
     char id[32], title[32];
     band_section_id(id, sizeof id, band);
     band_title(title, sizeof title, band);
-    put_texts(out, {"<section class=\"part band\" id=\"", id, "\">\n<h2>", title, "</h2>\n"});
+    put_texts(out, {"<section class=\"part band\" id=\"", id, "\">\n<h2>", title, "</h2>\n",
+                    "<p class=\"back\"><a href=\"#contents\">Contents</a></p>\n"});
     if (!report_option(opt::NOLAST)) {
         put_text(out, "<p class=\"letters\">");
         for (int slot = 1; slot < SlotCount; ++slot) {
@@ -223,7 +224,7 @@ static void write_bands_page(Sheet* sheet) {
         page_contents_row(sheet, id, title, band_stations(band), repeats_on_band(band));
         any = true;
     }
-    page_contents_end(sheet, 0);
+    page_contents_end(sheet, nullptr);
     for (int band = 0; band < BandCount; ++band)
         if (index_state.roots[band][0] != nullptr) write_band(sheet, band);
     if (!any) put_text(sheet->out, "<p class=\"note\">No station was filed from this log.</p>\n");

@@ -104,9 +104,11 @@ static void write_list(Sheet* sheet, const MultiBandLists* lists, int count) {
 // the text's list.
 static void write_list_section(Sheet* sheet, const MultiBandLists* lists, int count) {
     TextOut* out = sheet->out;
-    char heading[96];
+    char heading[160];
     std::snprintf(heading, sizeof heading,
-                  "<section class=\"part count\" id=\"bands-%d\">\n<h2>%d bands</h2>\n", count, count);
+                  "<section class=\"part count\" id=\"bands-%d\">\n<h2>%d bands</h2>\n"
+                  "<p class=\"back\"><a href=\"#contents\">Contents</a></p>\n",
+                  count, count);
     put_text(out, heading);
     put_text(out,
              "<table class=\"stations\">\n<thead><tr><th>Station</th><th>Bands</th></tr></thead>\n<tbody>\n");
@@ -152,8 +154,8 @@ static void write_band_repeats(Sheet* sheet, const MultiBandLists* lists, int ba
 static void write_multiband_page(Sheet* page, MultiBandLists* lists) {
     Sheet& sheet = *page;
     page_head(&sheet, "Bands worked", false);
-    std::uint32_t repeats = 0;
-    for (const PoolChain<LocatedContact>& r : lists->repeats) repeats += r.count;
+    std::uint32_t repeats = 0, by_band[BandCount] = {};
+    for (int band = 0; band < BandCount; ++band) repeats += by_band[band] = lists->repeats[band].count;
     for (int count = BandCount - 1; count >= 2; --count) {
         if (lists->stations[count].count == 0) continue;
         char id[32], title[32];
@@ -161,7 +163,7 @@ static void write_multiband_page(Sheet* page, MultiBandLists* lists) {
         std::snprintf(title, sizeof title, "%d bands", count);
         page_contents_row(&sheet, id, title, lists->stations[count].count, 0);
     }
-    page_contents_end(&sheet, repeats);
+    page_contents_end(&sheet, by_band);
     bool any = false;
     for (int count = BandCount - 1; count >= 2; --count)
         if (lists->stations[count].count != 0) {
@@ -170,7 +172,9 @@ static void write_multiband_page(Sheet* page, MultiBandLists* lists) {
         }
     if (!any) put_text(sheet.out, "<p class=\"note\">No station was worked on two or more bands.</p>\n");
     if (repeats > 0) {
-        put_text(sheet.out, "<section class=\"part\" id=\"repeats\">\n<h2>Repeats</h2>\n");
+        put_text(sheet.out,
+                 "<section class=\"part\" id=\"repeats\">\n<h2>Repeats</h2>\n"
+                 "<p class=\"back\"><a href=\"#contents\">Contents</a></p>\n");
         for (int band = 1; band < BandCount; ++band) write_band_repeats(&sheet, lists, band);
         put_text(sheet.out, "</section>\n");
     }

@@ -155,8 +155,11 @@ void page_head(Sheet* sheet, const char* sections, bool repeats_column) {
     put_text(out, layout);
     put_text(out, "</p>\n</header>\n<nav id=\"contents\">\n<h2>Contents</h2>\n<table>\n<thead><tr><th>");
     put_text(out, sections);
-    put_text(out, "</th><th>Stations</th>");
-    if (repeats_column) put_text(out, "<th>Repeats</th>");
+    // A band's count is of its contacts; where repeats are counted, its distinct stations
+    // stand beside it (its contacts less its repeats). The bands worked count stations.
+    sheet->counts_contacts = std::strcmp(sections, "Band") == 0;
+    put_text(out, sheet->counts_contacts ? "</th><th>Contacts</th>" : "</th><th>Stations</th>");
+    if (repeats_column) put_text(out, "<th>Stations</th><th>Repeats</th>");
     put_text(out, "</tr></thead>\n<tbody>\n");
 }
 
@@ -173,6 +176,8 @@ void page_contents_row(Sheet* sheet, const char* id, const char* title, std::uin
     put_text(out, "</td>");
     if (sheet->repeats_column) {
         put_text(out, "<td class=\"n\">");
+        put_number(out, count >= repeats ? count - repeats : 0, 0);
+        put_text(out, "</td><td class=\"n\">");
         if (repeats > 0) {
             put_text(out, "<a href=\"#");
             put_text(out, id);
@@ -185,15 +190,32 @@ void page_contents_row(Sheet* sheet, const char* id, const char* title, std::uin
     put_text(out, "</tr>\n");
 }
 
-void page_contents_end(Sheet* sheet, std::uint32_t repeats) {
+void page_contents_end(Sheet* sheet, const std::uint32_t* repeats_by_band) {
+    std::uint32_t repeats = 0;
+    for (int band = 1; repeats_by_band != nullptr && band < BandCount; ++band)
+        repeats += repeats_by_band[band];
     if (sheet->contents_rows == 0)  // a table body holds at least one row
-        put_text(sheet->out, sheet->repeats_column ? "<tr><td colspan=\"3\">None</td></tr>\n"
+        put_text(sheet->out, sheet->repeats_column ? "<tr><td colspan=\"4\">None</td></tr>\n"
                                                    : "<tr><td colspan=\"2\">None</td></tr>\n");
     put_text(sheet->out, "</tbody>\n</table>\n");
-    if (!sheet->repeats_column && repeats > 0) {  // the repeats have a section of their own
-        put_text(sheet->out, "<p><a href=\"#repeats\">Repeated contacts: ");
-        put_number(sheet->out, repeats, 0);
-        put_text(sheet->out, "</a></p>\n");
+    if (!sheet->repeats_column && repeats > 0) {  // the repeats have a section of their own, a part a band
+        TextOut* out = sheet->out;
+        put_text(out,
+                 "<table>\n<thead><tr><th><a href=\"#repeats\">Repeated contacts</a></th><th>Contacts</th>"
+                 "</tr></thead>\n<tbody>\n");
+        for (int band = 1; band < BandCount; ++band) {
+            std::uint32_t n = repeats_by_band[band];
+            if (n == 0) continue;
+            char id[32], title[32];
+            band_section_id(id, sizeof id, band);
+            band_title(title, sizeof title, band);
+            put_texts(out, {"<tr><td><a href=\"#", id, "-repeats\">", title, "</a></td><td class=\"n\">"});
+            put_number(out, n, 0);
+            put_text(out, "</td></tr>\n");
+        }
+        put_text(out, "<tr><td>All bands</td><td class=\"n\">");
+        put_number(out, repeats, 0);
+        put_text(out, "</td></tr>\n</tbody>\n</table>\n");
     }
     if (!page_counts_repeats())
         put_text(sheet->out,

@@ -30,9 +30,10 @@ void page_head(Sheet* sheet, const char* sections, bool repeats_column);
 /// A row of the contents: the section `id`, its title, its count, and the repeats in it.
 void page_contents_row(Sheet* sheet, const char* id, const char* title, std::uint64_t count,
                        std::uint32_t repeats);
-/// Ends the contents; a link to the repeats section follows when the contents have no
-/// column of them and `repeats` contacts are located.
-void page_contents_end(Sheet* sheet, std::uint32_t repeats);
+/// Ends the contents; where the contents have no column of repeats and contacts are
+/// located (`repeats_by_band`, by band number, or null), a table of them by band follows,
+/// each linked to its part of the repeats section.
+void page_contents_end(Sheet* sheet, const std::uint32_t* repeats_by_band);
 /// Ends the page and closes it (standard output is flushed).
 void page_close(Sheet* sheet);
 

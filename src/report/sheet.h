@@ -25,6 +25,7 @@ struct Sheet {
     std::int8_t band;             // on the page: the band being written
     bool anchored;                // on the page: the letter group's anchor is written
     bool repeats_column;          // on the page: the contents count each section's repeats
+    bool counts_contacts;         // on the page: the contents count contacts (a band's), not stations
     std::uint32_t contents_rows;  // on the page: the sections the contents list so far
 };
 
