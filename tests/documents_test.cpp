@@ -34,11 +34,11 @@ std::set<std::string> words_in(const std::string& text) {
 }
 
 // What the completion offers for `word` after `program`, run by bash with the built
-// programs first on PATH.
-std::string completed(const std::string& program, const std::string& word) {
+// programs first on PATH (in the folder `in`, where given), a word a line.
+std::string completed(const std::string& program, const std::string& word, const std::string& in = "") {
     std::string dir = make_work_dir();
-    write_file(dir + "/complete.sh", "PATH=\"" + dir + "/bin:$PATH\"\nsource \"" +
-                                         std::string(TORVAK_SOURCE_DIR) +
+    write_file(dir + "/complete.sh", (in.empty() ? "" : "cd \"" + in + "\"\n") + "PATH=\"" + dir +
+                                         "/bin:$PATH\"\nsource \"" + std::string(TORVAK_SOURCE_DIR) +
                                          "/completion/torvak.bash\"\nCOMP_WORDS=(" + program + " '" + word +
                                          "')\nCOMP_CWORD=1\n_torvak\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n");
     std::FILE* p = popen(("bash " + dir + "/complete.sh").c_str(), "r");
@@ -116,19 +116,8 @@ TEST(Documents, CompletionKeepsNamesWithBlanksWholeAndCompletesFolders) {
     std::string dir = make_work_dir();
     write_file(dir + "/my log 2026.txt", "");
     mkdir((dir + "/my logs").c_str(), 0777);
-    for (const char* program : {"meskar", "torvak-import", "torvak-cross"}) {
-        SCOPED_TRACE(program);
-        write_file(dir + "/complete.sh", "cd \"" + dir + "\"\nPATH=\"" + dir + "/bin:$PATH\"\nsource \"" +
-                                             std::string(TORVAK_SOURCE_DIR) + "/completion/torvak.bash\"\n" +
-                                             "COMP_WORDS=(" + program + " 'my')\nCOMP_CWORD=1\n_torvak\n" +
-                                             "printf '[%s]\\n' \"${COMPREPLY[@]}\"\n");
-        std::FILE* p = popen(("bash '" + dir + "/complete.sh'").c_str(), "r");
-        std::string out;
-        char buf[4096];
-        for (std::size_t n; p != nullptr && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        if (p != nullptr) pclose(p);
-        EXPECT_EQ(out, "[my log 2026.txt]\n[my logs]\n");
-    }
+    for (const char* program : {"meskar", "torvak-import", "torvak-cross"})
+        EXPECT_EQ(completed(program, "my", dir), "my log 2026.txt\nmy logs\n") << program;
 }
 
 }  // namespace
