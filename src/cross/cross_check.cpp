@@ -72,34 +72,30 @@ static void link(std::uint32_t a, CrossContact& x, std::uint32_t b, CrossContact
     y.match_line = x.line;
 }
 
-// Sorts each base's contacts in by_base by band and time: their keys gathered first, so
-// that the sort compares what lies together rather than contacts all over the memory.
-static void sort_by_base_groups() {
+// The contacts in by_base, each base's by band and time: dealt to their bases with their
+// keys in one walk of the contacts in memory order, so that sorting a base's contacts
+// compares what lies together rather than reading contacts all over the memory.
+static void fill_by_base(std::uint32_t* next) {
     struct Keyed {
-        std::uint64_t key;
+        std::uint64_t key;  // the band, then the time in an order of unsigned numbers
         std::uint32_t id;
     };
-    Keyed* room = nullptr;
-    std::size_t room_n = 0;
-    for (std::size_t b = 0; b < cross.calls.n; ++b) {
-        std::uint32_t from = orders.base_start[b], n = orders.base_start[b + 1] - from;
-        if (n < 2) continue;
-        if (n > room_n) {
-            dos_heap_free(room);
-            room_n = std::max<std::size_t>(n, 2 * room_n);
-            room = static_cast<Keyed*>(heap_array(room_n, sizeof(Keyed)));
-        }
-        for (std::uint32_t k = 0; k < n; ++k) {
-            const CrossContact& c = contact(orders.by_base[from + k]);
-            room[k] = {std::uint64_t(c.band) << 32 | (std::uint32_t(c.minute) ^ 0x80000000u),
-                       orders.by_base[from + k]};
-        }
-        std::sort(room, room + n, [](const Keyed& x, const Keyed& y) {
-            return x.key != y.key ? x.key < y.key : x.id < y.id;
-        });
-        for (std::uint32_t k = 0; k < n; ++k) orders.by_base[from + k] = room[k].id;
+    std::size_t n = cross.contacts.n;
+    auto* dealt = static_cast<Keyed*>(heap_array(n, sizeof(Keyed)));
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const CrossContact& c = contact(i);
+        dealt[next[c.base]++] = {std::uint64_t(c.band) << 32 | (std::uint32_t(c.minute) ^ 0x80000000u), i};
     }
-    dos_heap_free(room);
+    orders.by_base = array32(n);
+    for (std::size_t b = 0; b < cross.calls.n; ++b) {
+        std::uint32_t from = orders.base_start[b], to = orders.base_start[b + 1];
+        if (to - from > 1)
+            std::sort(dealt + from, dealt + to, [](const Keyed& x, const Keyed& y) {
+                return x.key != y.key ? x.key < y.key : x.id < y.id;
+            });
+        for (std::uint32_t k = from; k < to; ++k) orders.by_base[k] = dealt[k].id;
+    }
+    dos_heap_free(dealt);
 }
 
 static void make_orders() {
@@ -147,10 +143,8 @@ static void make_orders() {
     }
     for (std::size_t b = 0; b < calls; ++b) orders.base_start[b + 1] += orders.base_start[b];
     std::memcpy(last, orders.base_start, calls * sizeof(std::uint32_t));
-    orders.by_base = array32(n);
-    for (std::uint32_t i = 0; i < n; ++i) orders.by_base[last[contact(i).base]++] = i;
+    fill_by_base(last);
     dos_heap_free(last);
-    sort_by_base_groups();
     orders.offset = static_cast<std::int32_t*>(heap_array(cross.logs.n, 4));
     std::memset(orders.offset, 0, (cross.logs.n + 1) * 4);
 }
