@@ -127,12 +127,7 @@ static void read_logs(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-    dos_start();
-    message_state.terminal_utf8 = dos_terminal_utf8();
-    message_state.stderr_terminal = dos_stderr_is_terminal();
-    const char* path = argc > 0 && argv[0] != nullptr ? argv[0] : "torvak-cross";
-    if (!dos_program_name(path, message_state.program_name, NameMax + 1))
-        std::strcpy(message_state.program_name, "torvak-cross");
+    start_family_program(argc, argv, "torvak-cross");
     CrossSettings& s = cross.settings;
     s.window = 3;
     s.late = 30;

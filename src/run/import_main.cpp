@@ -119,12 +119,7 @@ static void convert(ImportRun* r, const char* file, bool several, TextOut* out) 
 }
 
 int main(int argc, char** argv) {
-    dos_start();
-    message_state.terminal_utf8 = dos_terminal_utf8();
-    message_state.stderr_terminal = dos_stderr_is_terminal();
-    const char* path = argc > 0 && argv[0] != nullptr ? argv[0] : "torvak-import";
-    if (!dos_program_name(path, message_state.program_name, NameMax + 1))
-        std::strcpy(message_state.program_name, "torvak-import");
+    start_family_program(argc, argv, "torvak-import");
     ImportRun r{};
     read_arguments(&r, argc, argv);
     if (r.files > 1)

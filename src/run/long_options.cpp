@@ -65,6 +65,15 @@ void finish_help_output() {
     dos_exit(0);
 }
 
+void start_family_program(int argc, char** argv, const char* fallback) {
+    dos_start();
+    message_state.terminal_utf8 = dos_terminal_utf8();
+    message_state.stderr_terminal = dos_stderr_is_terminal();
+    const char* path = argc > 0 && argv[0] != nullptr ? argv[0] : fallback;
+    if (!dos_program_name(path, message_state.program_name, NameMax + 1))
+        std::strcpy(message_state.program_name, fallback);
+}
+
 void print_help(Text usage, Text help) {
     // Read by a person at a terminal, like standard error: its encoding and its line ends.
     bool utf8 = stderr_utf8();

@@ -58,6 +58,11 @@ int read_long_option(int argc, char** argv, int* i, const LongOption* table, std
 /// *call_field. False when N is no field number (1 to 999).
 bool take_family_option(int id, const char* value, void (*help)(), int* call_field);
 
+/// What the family's second programs do first: the host's start, standard error's
+/// encoding and whether it is a terminal, and the program's name from argv[0] (`fallback`
+/// where there is none that fits).
+void start_family_program(int argc, char** argv, const char* fallback);
+
 /// --help: a usage text and its English summary on standard output, then exit 0.
 [[noreturn]] void print_help(Text usage, Text help);
 /// --version: "<program> (TORVAK) <version>" on standard output, then exit 0.
