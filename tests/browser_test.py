@@ -73,10 +73,13 @@ PROBE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>probe</title>
 <script>
 window.addEventListener("load", () => {
   const d = document.getElementById("page").contentDocument;
+  // Blocks out of view are not laid out, and show no text until they come into it: here
+  // every block is shown, as a reader scrolling the page would see it.
+  d.head.insertAdjacentHTML("beforeend", "<style>*{content-visibility:visible!important}</style>");
   const sections = {};
   for (const s of d.querySelectorAll("section.part")) {
-    const body = s.querySelector("pre.sheet, table.log, table.stations");
-    sections[s.id] = body ? body.innerText : "";
+    const text = s.querySelectorAll(".sheet pre, .log pre");
+    sections[s.id] = [...text].map(p => p.innerText).join("");
   }
   document.getElementById("out").textContent = JSON.stringify({
     sections: sections, scripts: d.querySelectorAll("script").length,
@@ -166,8 +169,8 @@ def test_pages(program, browser, profile, work, shots):
                 if block.strip():
                     calls.append(block.split()[2:])
             for key in [k for k in got["sections"] if k.startswith("bands-")]:  # in the page's order
-                rows = got["sections"][key].rstrip("\n").split("\n")[1:]  # past the heading row
-                shown_calls.append([r.split("\t")[0] for r in rows])
+                rows = got["sections"][key].rstrip("\n").split("\n")
+                shown_calls.append([r.split()[0] for r in rows])
             check(calls == shown_calls, "fenro: the browser shows each list's stations in order")
         for width in (1280, 400):
             shot = os.path.join(shots, "%s-%d.png" % (mode, width))

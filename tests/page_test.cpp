@@ -47,6 +47,19 @@ std::vector<std::pair<std::string, std::string>> pieces(const std::string& html,
     return found;
 }
 
+// The text of a sheet or of the sorted log on the page (`kind`): its blocks of rows joined
+// as one <pre>, its markup taken away.
+std::string block_text(const std::string& html, const std::string& kind) {
+    std::string open = "<div class=\"" + kind + "\"><pre>\r\n";
+    std::size_t from = html.find(open);
+    if (from == std::string::npos) return "(no " + kind + ")";
+    from += open.size();
+    std::string text = html.substr(from, html.find("</pre></div>", from) - from);
+    for (std::size_t at = 0; (at = text.find("</pre><pre>\r\n", at)) != std::string::npos;)
+        text.erase(at, 13);
+    return text_of(text);
+}
+
 std::string lf(std::string s) {
     for (std::size_t at = 0; (at = s.find("\r\n", at)) != std::string::npos;) s.erase(at, 1);
     return s;
@@ -124,10 +137,8 @@ TEST(Page, EachBandsSheetIsItsTextReport) {
             if (!file_exists(file)) continue;
             ASSERT_LT(bands, int(sheets.size()));
             EXPECT_EQ(sheets[bands].first, BandTable[band].name);  // its anchor by its name
-            std::string pre = sheets[bands].second;
-            pre = pre.substr(pre.find("<pre class=\"sheet\">\r\n") + 21);
-            pre = pre.substr(0, pre.find("</pre>"));
-            EXPECT_EQ(lf(text_of(pre)), lf(utf8_of_sjis(read_file(file)))) << BandTable[band].name;
+            EXPECT_EQ(lf(block_text(sheets[bands].second, "sheet")), lf(utf8_of_sjis(read_file(file))))
+                << BandTable[band].name;
             ++bands;
         }
         EXPECT_EQ(bands, int(sheets.size()));
@@ -138,21 +149,20 @@ TEST(Page, EachBandsSheetIsItsTextReport) {
 TEST(Page, TheSortedLogAndTheStationsByBandsHoldTheTextsLinesAndCallsigns) {
     RunIn veb = run_in(SampleLog, "veb", {"log"});
     RunIn veb_page = run_in(SampleLog, "veb", {"-HTML", "log"});
-    std::string rows, table = read_file(veb_page.dir + "/LOG.HTM");
-    table = table.substr(table.find("<table class=\"log\">"));
-    for (const auto& [kind, cell] : pieces(table, "<tr( class=\"remark\")?><td>", "</td>"))
-        rows += text_of(cell) + "\n";
-    EXPECT_EQ(rows, lf(read_file(veb.dir + "/LOG.ALD")));
+    EXPECT_EQ(lf(block_text(read_file(veb_page.dir + "/LOG.HTM"), "log")), lf(read_file(veb.dir + "/LOG.ALD")));
 
     RunIn fenro = run_in(SampleLog, "fenro", {"log"});
     RunIn fenro_page = run_in(SampleLog, "fenro", {"-HTML", "log"});
     std::string html = read_file(fenro_page.dir + "/LOG.HTM");
-    std::string lists;  // the text's lists, rebuilt from the page's tables
+    std::string lists;  // the text's lists, rebuilt from the page's
     for (const auto& [count, list] :
          pieces(html, "<section class=\"part count\" id=\"bands-([0-9]+)\">", "</section>")) {
         lists += count + " bands:";
+        std::string lines = lf(block_text(list, "sheet"));
         int i = 0;
-        for (const auto& [call, bands] : pieces(list, "<tr><td>([^<]*)<td>", "\r\n")) {
+        for (std::size_t at = 0; at < lines.size(); at = lines.find('\n', at) + 1) {
+            std::string line = lines.substr(at, lines.find('\n', at) - at);
+            std::string call = line.substr(0, line.find(' ')), bands = line.substr(line.find_last_of(' ', 15) + 1);
             lists += (i++ % 8 == 0 ? "\n    " : " ") + call;
             // Each station's bands, counted.
             EXPECT_EQ(std::count(bands.begin(), bands.end(), ',') + 1, std::stoi(count)) << call;
@@ -179,12 +189,24 @@ void PrintTo(const Repeat& r, std::ostream* os) {
 // The repeats tables of a page: band, station, contact, time and line of each row.
 std::set<Repeat> repeats_on(const std::string& html) {
     std::set<Repeat> rows;
-    std::regex row("<tr><td>([^<]*)<td>([0-9]+)<td>([^<]*)<td>([0-9]*)\r\n");
-    for (const auto& [band, body] :
-         pieces(html, "<h3 id=\"band-[0-9.A-Z]+-repeats\">Repeats on ([^<]*) MHz</h3>", "</table>"))
+    std::regex station("<a id=\"s[0-9]+-[0-9.]+\"( href=\"#s[0-9]+\")?>([^<]*)</a> +([0-9]+)  ([^\r]*)\r\n");
+    std::regex when("([0-9]{2}-[0-9]{2} [0-9]{4}) \\(([0-9]+)\\)");
+    std::regex row("<tr( id=\"[^\"]+\")?><td>(<a href=\"#[^\"]+\">)?([^<]*)(</a>)?<td>([0-9]+)<td>([^<]*)<td>([0-9]*)\r\n");
+    for (auto [band, body] : pieces(html, "<h3 id=\"band-[0-9.A-Z]+-repeats\">Repeats on ([^<]*) MHz</h3>", "<h3 ")) {
+        body = body.substr(0, body.find("</section>"));  // a band's table, in its blocks
         for (auto it = std::sregex_iterator(body.begin(), body.end(), row); it != std::sregex_iterator();
              ++it)
-            rows.insert({band, (*it)[1], (*it)[3], std::stoi((*it)[2]), std::stoi((*it)[4])});
+            rows.insert({band, (*it)[3], (*it)[6], std::stoi((*it)[5]), std::stoi((*it)[7])});
+        // FENRO's: a row a station, its count, and the time (line) of each contact.
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), station); it != std::sregex_iterator();
+             ++it) {
+            std::string times = (*it)[4];
+            int order = 0;
+            for (auto t = std::sregex_iterator(times.begin(), times.end(), when); t != std::sregex_iterator(); ++t)
+                rows.insert({band, (*it)[2], (*t)[1], ++order, std::stoi((*t)[2])});
+            EXPECT_EQ(order, std::stoi((*it)[3])) << (*it)[2];
+        }
+    }
     return rows;
 }
 
@@ -273,6 +295,101 @@ TEST(Page, EveryRepeatedContactOfTheSampleIsLocatedByBandTimeAndLine) {
     }
 }
 
+// Every link of a page leads to an element of it; each repeat's mark in a sheet leads to
+// its row of the repeats, which links back to it. Returns the marks' targets.
+std::set<std::string> expect_links_hold(const std::string& html) {
+    std::set<std::string> ids, marks;
+    std::regex id("id=\"([^\"]+)\""), href("href=\"#([^\"]+)\""),
+        mark("<a class=\"rep\" id=\"([^\"]+)\" href=\"#([^\"]+)\">");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), id); it != std::sregex_iterator(); ++it)
+        EXPECT_TRUE(ids.insert((*it)[1]).second) << "one element a name: " << (*it)[1];
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), href); it != std::sregex_iterator(); ++it)
+        EXPECT_TRUE(ids.count((*it)[1])) << "a link leads somewhere: " << (*it)[1];
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), mark); it != std::sregex_iterator(); ++it) {
+        std::string target = (*it)[2];
+        marks.insert(target);
+        std::string row = "<tr id=\"" + target + "\"><td><a href=\"#" + (*it)[1].str() + "\">";
+        EXPECT_NE(html.find(row), std::string::npos) << target;
+    }
+    return marks;
+}
+
+// The rows of each block of a page's texts and tables: at most a block's, none empty.
+void expect_blocks(const std::string& html, std::size_t* texts, std::size_t* tables) {
+    *texts = *tables = 0;
+    for (const auto& [kind, block] : pieces(html, "<(pre)>\r\n", "</pre>")) {
+        ++*texts;
+        EXPECT_LE(std::count(block.begin(), block.end(), '\n'), 256 + 3);  // (and the sheet's heading)
+    }
+    for (const auto& [kind, block] : pieces(html, "<div class=\"(rows)\">", "</div>")) {
+        ++*tables;
+        std::size_t rows = 0;  // (the first block's header row among them)
+        for (std::size_t at = block.find("<tr"); at != std::string::npos; at = block.find("<tr", at + 1))
+            ++rows;
+        EXPECT_GT(rows, 0u);
+        EXPECT_LE(rows, 257u);
+    }
+}
+
+// A merged log's page: sheets, sorted log and tables of thousands of rows, each in blocks
+// the browser lays out as they come into view, each repeat marked where it stands and linked
+// to its row of the repeats and back.
+TEST(Page, LongSheetsAndTablesGoInBlocksAndEveryRepeatIsMarkedAndLinked) {
+    std::string log;
+    const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 1500; ++i) {
+            std::string call = std::string("JA") + char('0' + i % 10) + letters[i / 10 % 26] +
+                               letters[i / 260 % 26] + letters[(i * 7) % 26];
+            if (round < 2 || i % 3 == 0) log += narrow_line(call, "7", 1, 12, 20, 830 + round);
+            if (round == 0 && i % 2 == 0) log += narrow_line(call, "14", 1, 12, 20, 900);
+        }
+    for (const char* mode : {"meskar", "veb", "fenro", "torvak"}) {
+        SCOPED_TRACE(mode);
+        RunIn text = run_in(log, mode, {"log"});
+        RunIn page = run_in(log, mode, {"-HTML", "log"});
+        ASSERT_EQ(page.result.status, 0);
+        std::string html = read_file(page.dir + "/LOG.HTM");
+        std::size_t texts = 0, tables = 0;
+        expect_blocks(html, &texts, &tables);
+        std::set<std::string> marks = expect_links_hold(html);
+        std::regex station_mark("<a id=\"s[0-9]+\" href=\"#s[0-9]+-[0-9.]+\">");  // FENRO's lists
+        auto listed = std::distance(std::sregex_iterator(html.begin(), html.end(), station_mark),
+                                    std::sregex_iterator());
+        std::size_t rows = repeats_on(html).size();
+        if (std::string(mode) == "meskar") {
+            EXPECT_EQ(lf(block_text(html, "sheet")), lf(utf8_of_sjis(read_file(text.dir + "/LOG.40D"))));
+            EXPECT_GT(texts, 2u);
+            EXPECT_GT(tables, 4u);
+            EXPECT_EQ(rows, 1500u + 500u);    // the second round, and every third call's third
+            EXPECT_EQ(marks.size(), rows);  // each marked in the sheet
+        } else if (std::string(mode) == "veb") {
+            EXPECT_EQ(lf(block_text(html, "log")), lf(read_file(text.dir + "/LOG.ALD")));
+            EXPECT_GT(texts, 10u);
+        } else if (std::string(mode) == "fenro") {
+            EXPECT_EQ(rows, 3500u);          // every contact on 7 MHz of a call worked twice there
+            EXPECT_EQ(listed, 750);   // the stations of the list (7 and 14 MHz) with repeats on 7
+            EXPECT_GT(texts, 8u);
+        }
+    }
+}
+
+// Under MODES a station's CW and phone contacts on a band are no repeat of each other: the
+// mark is on the contact that repeats one of its own mode, wherever it stands among them.
+TEST(Page, UnderModesTheRepeatOfItsOwnModeIsMarked) {
+    std::string log = converted_line(12, 20, 830, "JA1AAA", "7", "CW 599 13") +
+                      converted_line(12, 20, 831, "JA1AAA", "7", "SSB 59 13") +
+                      converted_line(12, 20, 832, "JA1AAA", "7", "CW 599 13") +
+                      converted_line(12, 20, 833, "JA1AAA", "7", "SSB 59 13");
+    RunIn page = run_in(log, "meskar", {"-HTML", "-MODES", "log"});
+    std::string html = read_file(page.dir + "/LOG.HTM");
+    EXPECT_NE(html.find("JA1AAA    JA1AAA    <a class=\"rep\" id=\"band-7-rep-1\" href=\"#band-7-row-1\">JA1AAA</a>"
+                        "    <a class=\"rep\" id=\"band-7-rep-2\" href=\"#band-7-row-2\">JA1AAA</a>"),
+              std::string::npos);
+    EXPECT_EQ(repeats_on(html).size(), 2u);
+    expect_links_hold(html);
+}
+
 /* ==== safe ==== */
 
 TEST(Page, EverythingFromTheLogIsEscapedAndReadAsUtf8OrShiftJis) {
@@ -287,10 +404,10 @@ TEST(Page, EverythingFromTheLogIsEscapedAndReadAsUtf8OrShiftJis) {
     EXPECT_EQ(html.find("<b>"), std::string::npos);
     EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;quoted&quot; &#39;single&#39;"),
               std::string::npos);
-    EXPECT_NE(html.find("; 日本語のリマーク</td>"), std::string::npos);  // Shift-JIS, read as such
-    EXPECT_NE(html.find("; utf-8 日本</td>"), std::string::npos);        // UTF-8 as it stands
+    EXPECT_NE(html.find("; 日本語のリマーク</span>"), std::string::npos);  // Shift-JIS, read as such
+    EXPECT_NE(html.find("; utf-8 日本</span>"), std::string::npos);        // UTF-8 as it stands
     // No UTF-8, so Shift-JIS, where 0x80, 0x01 and a lead byte before a blank are no characters.
-    EXPECT_NE(html.find("; a lone byte \xEF\xBF\xBD\xEF\xBF\xBD and \xEF\xBF\xBD end</td>"),
+    EXPECT_NE(html.find("; a lone byte \xEF\xBF\xBD\xEF\xBF\xBD and \xEF\xBF\xBD end</span>"),
               std::string::npos);
     EXPECT_NE(html.find("&lt;b&gt;&amp;&quot;&#39;JA1Q"), std::string::npos);
     // A log named with markup in it is text in the title too.
@@ -340,13 +457,13 @@ TEST(Page, DirectionControlsNoncharactersAndC1ControlsBecomeReplacementCharacter
         ASSERT_EQ(page.result.status, 0) << page.result.err;
         std::string html = read_file(page.dir + "/LOG.HTM");
         EXPECT_EQ(html.find(c.bytes), std::string::npos);
-        EXPECT_NE(html.find("; utf-8 \xE6\x97\xA5 " + Fffd + "x</td>"), std::string::npos);
+        EXPECT_NE(html.find("; utf-8 \xE6\x97\xA5 " + Fffd + "x</span>"), std::string::npos);
         EXPECT_NE(html.find("ABC1AJ" + Fffd), std::string::npos);
     }
     // as it was: other characters beyond ASCII stand as they are
     RunIn page =
         run_in("; \xE2\x80\x94 \xE6\x97\xA5\r\n" + narrow_line("JA1ABC", "7"), "veb", {"-HTML", "log"});
-    EXPECT_NE(read_file(page.dir + "/LOG.HTM").find("; \xE2\x80\x94 \xE6\x97\xA5</td>"), std::string::npos);
+    EXPECT_NE(read_file(page.dir + "/LOG.HTM").find("; \xE2\x80\x94 \xE6\x97\xA5</span>"), std::string::npos);
 }
 
 /* ==== whole or absent ==== */

@@ -104,6 +104,8 @@ struct IndexState {
     StationIndex roots;             // the trees, as the reports and the test programs read them
     WalkReads walk_reads;           // what the report walking the index reads of each entry (it sets this)
     std::uint32_t repeats_of_last;  // entries the last filed one repeats, when warnings are on
+    std::uint32_t place_of_last;    // and, on a page, its place among its tree's entries of its
+                                    // station, whatever their mode (1 for the first)
     int asked_tree;                 // the tree, plus 1, whose repeat slot the reader asked for, or 0
     RepeatClass asked_class;        // the class it asked for, worked out from the line
     IndexNode* tails[BandCount][SlotCount];  // last entry filed in each tree

@@ -270,7 +270,7 @@ static RepeatClass class_of_filed(int tree, IndexNode* node) {
 
 // Under MODES: a class is a tree's equal callsigns of one mode class, held in one table
 // for all trees. The CW and the phone contact of one station on one band are no repeat.
-static std::uint32_t count_mode_repeats(int tree, IndexNode* node) {
+static std::uint32_t count_mode_repeats(int tree, IndexNode* node, std::uint8_t mode) {
     index_state.asked_tree = 0;
     ModeRepeats* m = &index_state.mode_repeats;
     if ((m->used + 1) * 2 > m->capacity) {
@@ -287,7 +287,6 @@ static std::uint32_t count_mode_repeats(int tree, IndexNode* node) {
         *m = bigger;
     }
     KeyRoom room;
-    std::uint8_t mode = index_state.mode_of_next;
     std::uint64_t hash = mix(class_key(node->key, &room).hash ^ (std::uint64_t(tree) << 8 | mode));
     std::size_t at = hash & (m->capacity - 1);
     for (; m->slots[at].first != nullptr; at = (at + 1) & (m->capacity - 1)) {
@@ -301,8 +300,17 @@ static std::uint32_t count_mode_repeats(int tree, IndexNode* node) {
     return 0;
 }
 
+// Every mode as one class: no line's mode is this.
+static constexpr std::uint8_t AnyMode = 0xFF;
+
+std::uint32_t count_station_contacts(int tree, IndexNode* node) {
+    return count_mode_repeats(tree, node, AnyMode);
+}
+
+bool same_station(TextRef a, TextRef b) { return order_of_keys(a, b) == 0; }
+
 std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node) {
-    if (index_option(opt::MODES)) return count_mode_repeats(tree, node);
+    if (index_option(opt::MODES)) return count_mode_repeats(tree, node, index_state.mode_of_next);
     RepeatTable* t = &index_state.tables[tree];
     if (t->direction != Hashed) {  // (the reader asks only of a tree with its tables)
         std::int64_t k = count_in_run(t, node);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "index/station_index.h"
+#include "store/text_store.h"
 
 /// Forgets every count.
 void clear_repeats();
@@ -16,6 +17,12 @@ void clear_repeats();
 /// which a chain in log order does not use. Ends the run with fail_memory when the heap
 /// refuses a larger table.
 std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node);
+/// Under MODES, where count_repeats counts within the line's mode class: the entries of
+/// tree `tree` filed before `node` whose key compares equal to its key, whatever their
+/// mode, counting `node` among them. (Without MODES that is what count_repeats gives.)
+std::uint32_t count_station_contacts(int tree, IndexNode* node);
+/// Whether two keys compare equal in the trees' order: one station's, as its repeats count.
+bool same_station(TextRef a, TextRef b);
 /// Asks memory for the slot where count_repeats will start looking for `call` (n bytes) in
 /// tree `tree`, so that it is on its way while the rest of the line is read. The next
 /// count_repeats, when it files `call` in that tree, takes the class worked out here; the

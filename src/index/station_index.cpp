@@ -106,6 +106,11 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
         std::uint32_t entry = index_state.stats[band][slot].count - 1;
         std::uint32_t k = count_repeats(tree_number(band, slot), entry, node);
         index_state.repeats_of_last = k;
+        // A page marks each repeat where the walk meets it: its place among the station's
+        // entries in the tree, which under MODES the count within its class does not give.
+        if (index_option(opt::HTML))
+            index_state.place_of_last =
+                index_option(opt::MODES) ? count_station_contacts(tree_number(band, slot), node) + 1 : k + 1;
         if (k > 0) {
             KeyRoom room;
             std::size_t n = 0;

@@ -43,8 +43,8 @@ struct ReaderState {
 LogState log_state;
 
 void note_repeated_contact(TextRef call, int band, std::uint64_t line, std::uint32_t time,
-                           std::uint32_t order) {
-    RepeatedContact r{call, line <= 0xFFFFFFFFu ? std::uint32_t(line) : 0, time, order};
+                           std::uint32_t order, std::uint32_t place) {
+    RepeatedContact r{call, line <= 0xFFFFFFFFu ? std::uint32_t(line) : 0, time, order, place};
     if (!pool_chain_append(&log_state.repeats[band], r)) fail_memory();
 }
 
@@ -195,7 +195,7 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
     index_ops.insert(band, slot, key, value);
     if (log_option(opt::HTML) && index_state.repeats_of_last != 0) {  // located on the page
         note_repeated_contact(key, band, line_of(st), contact_time(st, line, len),
-                              index_state.repeats_of_last + 1);
+                              index_state.repeats_of_last + 1, index_state.place_of_last);
         index_state.repeats_of_last = 0;
     }
     if (log_state.settings.base_name[0] != '\0' && ++st->filed_count % 20 == 0) std::fputc('o', stderr);

@@ -17,6 +17,8 @@ struct RepeatedContact {
     std::uint32_t line;   // the log's line (a converted log's own, of the contact); 0 past 2^32
     std::uint32_t time;   // month × 1000000 + day × 10000 + hhmm, or NoTime
     std::uint32_t order;  // 1 for the first contact with the station on the band, then 2, ...
+    std::uint32_t place;  // its place among the station's entries in its tree, whatever their
+                          // mode: the sheet's walk meets it there (order, without MODES)
 };
 inline constexpr std::uint32_t NoTime = 0xFFFFFFFFu;  // a line with no date and time columns
 
@@ -44,7 +46,7 @@ inline bool log_option(std::uint32_t flags) { return has_flags(log_state.setting
 
 /// Keeps a repeated contact (pooled; ends the run when the pool refuses).
 void note_repeated_contact(TextRef call, int band, std::uint64_t line, std::uint32_t time,
-                           std::uint32_t order);
+                           std::uint32_t order, std::uint32_t place);
 
 /// Under MULTIQSO and HTML an entry's value carries its contact's band, time and line, so
 /// that the multi-band walk can locate a contact repeated on a band: the band in the low

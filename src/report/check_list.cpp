@@ -30,16 +30,24 @@ static void print_entry(const IndexNode* node, void* context) {
     std::size_t len = 0;
     const char* text = fetch_text(node->value, &len);
     TextOut* out = sheet->out;
+    if (sheet->html) page_mark_entry(sheet, node->key);
     if (report_option(opt::BODYLINE)) {
         if (!sheet->html) {
             put_line(out, text, len);
-        } else {  // a row of the sorted log's table
+        } else {  // a row of the sorted log's text
             PageRow row;
             row.len = 0;
-            row_add(&row, node->key != 0 ? "<tr><td>" : "<tr class=\"remark\"><td>");
+            const char* close = sheet->cell_close;
+            if (sheet->cell_open != nullptr) {
+                row_add(&row, sheet->cell_open);
+            } else if (node->key == 0) {
+                row_add(&row, "<span class=\"remark\">");
+                close = "</span>";
+            }
             row_add_log(out, &row, text, len);
-            row_add(&row, "</td>");  // (the cell's end keeps the line end out of its text)
+            if (close != nullptr) row_add(&row, close);
             row_end(out, &row);
+            page_text_row_done(sheet);
         }
     } else {
         char index[8];
@@ -63,8 +71,9 @@ static void print_entry(const IndexNode* node, void* context) {
                 sheet->anchored = true;
             }
         }
-        put_cell(sheet, sheet->group_count, std::uint32_t(report_state.per_line), report_state.cell_width,
-                 margin, k, text, len);
+        std::uint32_t per_line = std::uint32_t(report_state.per_line);
+        put_cell(sheet, sheet->group_count, per_line, report_state.cell_width, margin, k, text, len);
+        if (sheet->html && sheet->group_count % per_line + 1 == per_line) page_text_row_done(sheet);
     }
     if (node->key != 0) ++sheet->group_count;
 }
@@ -118,7 +127,7 @@ static void write_footing(const Sheet* sheet, std::uint32_t total) {
 
 // A band's section of the page, up to its sheet: its title, the letter bar, and the start
 // of the sheet's text (or of the sorted log's table).
-static void open_band_section(const Sheet* sheet, int band) {
+static void open_band_section(Sheet* sheet, int band) {
     TextOut* out = sheet->out;
     char id[32], title[32];
     band_section_id(id, sizeof id, band);
@@ -139,22 +148,25 @@ static void open_band_section(const Sheet* sheet, int band) {
         }
         put_text(out, "</p>\n");
     }
-    // The newline after <pre> is the parser's, not the sheet's.
-    put_text(out,
-             report_option(opt::BODYLINE) ? "<table class=\"log\">\n<tbody>\n" : "<pre class=\"sheet\">\n");
+    page_text_open(sheet, report_option(opt::BODYLINE) ? "log" : "sheet");
 }
 
 static void close_band_section(Sheet* sheet, int band, std::uint32_t total) {
     TextOut* out = sheet->out;
+    page_text_close(sheet);
     if (report_option(opt::BODYLINE)) {
-        put_text(out, "</tbody>\n</table>\n<p class=\"count\">Contacts: ");
+        put_text(out, "<p class=\"count\">Contacts: ");
         put_number(out, total, 0);
         put_text(out, "</p>\n");
-    } else {
-        put_text(out, "</pre>\n");
     }
     put_band_repeats(sheet, band);
     put_text(out, "</section>\n");
+}
+
+// Ends a row of the sheet that no cell ends: a letter group's last, and the blank after it.
+static void end_text_row(Sheet* sheet) {
+    put(sheet->out, "\n", 1);
+    if (sheet->html) page_text_row_done(sheet);
 }
 
 static void write_band(Sheet* sheet, int band) {
@@ -171,6 +183,7 @@ static void write_band(Sheet* sheet, int band) {
             std::fflush(stderr);  // shown while the band is written
         }
         sheet->band = std::int8_t(band);
+        page_gather_repeats(sheet, band);
         open_band_section(sheet, band);
     }
     bool body = report_option(opt::BODYLINE);
@@ -188,8 +201,8 @@ static void write_band(Sheet* sheet, int band) {
         index_state.walk_reads = body ? WalkReads::LongTexts : WalkReads::Texts;
         index_ops.walk(band, slot, print_entry, sheet);
         if (!body) {
-            if (sheet->group_count % n != 0) put(sheet->out, "\n", 1);
-            if (sheet->group_count != 0) put(sheet->out, "\n", 1);
+            if (sheet->group_count % n != 0) end_text_row(sheet);
+            if (sheet->group_count != 0) end_text_row(sheet);
         }
         total += sheet->group_count;
     }

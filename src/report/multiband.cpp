@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dos/heap.h"
 #include "index/index_state.h"
 #include "index/station_index.h"
 #include "log/log_reader.h"
@@ -23,7 +24,7 @@ static void append_to(PoolChain<Item>* chain, const Item& item) {
 
 void append_multiband(MultiBandLists* lists, int count, TextRef call, BandMask seen) {
     if (lists->located) {
-        append_to(&lists->stations[count], LocatedStation{call, seen});
+        append_to(&lists->stations[count], LocatedStation{call, seen, lists->noted, lists->number});
         return;
     }
     auto* e = static_cast<MultiBandEntry*>(pool_alloc(sizeof(MultiBandEntry)));
@@ -45,7 +46,7 @@ static void locate_repeat(MultiBandLists* lists, const IndexNode* node, int band
         append_to(&lists->repeats[band], lists->first[band]);
         lists->noted |= bit;
     }
-    append_to(&lists->repeats[band], LocatedContact{node->key, node->value});
+    append_to(&lists->repeats[band], LocatedContact{node->key, node->value, lists->number});
 }
 
 static void gather(const IndexNode* node, void* context) {
@@ -60,7 +61,7 @@ static void gather(const IndexNode* node, void* context) {
         lists->bands = 1;
         if (lists->located) {
             lists->noted = 0;
-            lists->first[band] = {node->key, node->value};
+            lists->first[band] = {node->key, node->value, ++lists->number};
         }
     } else if (lists->seen & bit) {
         if (lists->located && !report_option(opt::NOWARN)) locate_repeat(lists, node, band);
@@ -73,7 +74,7 @@ static void gather(const IndexNode* node, void* context) {
     } else {
         lists->seen |= bit;
         ++lists->bands;
-        if (lists->located) lists->first[band] = {node->key, node->value};
+        if (lists->located) lists->first[band] = {node->key, node->value, lists->number};
     }
 }
 
@@ -100,8 +101,32 @@ static void write_list(Sheet* sheet, const MultiBandLists* lists, int count) {
 
 /* ==== the page ==== */
 
-// The stations worked on `count` bands, each with its bands, as a table in the order of
-// the text's list.
+// A station's call at the start of a row of the page's lists, as the mark `id` linking to
+// `href` where it has one, padded to the column after it.
+static void add_station(TextOut* out, PageRow* row, TextRef call, const char* id, const char* href) {
+    KeyRoom room;
+    std::size_t length = 0;
+    const char* text = key_text(call, &room, &length);
+    if (id != nullptr) {
+        row_add(row, "<a id=\"");
+        row_add(row, id);
+        row_add(row, "\"");
+        if (href != nullptr) {
+            row_add(row, " href=\"#");
+            row_add(row, href);
+            row_add(row, "\"");
+        }
+        row_add(row, ">");
+    }
+    row_add_log(out, row, text, length);
+    if (id != nullptr) row_add(row, "</a>");
+    constexpr std::size_t Column = 14;
+    row_add(row, "               ", length < Column ? Column - length + 1 : 1);
+}
+
+// The stations worked on `count` bands, a line each with its bands, in the order of the
+// text's list. A station worked more than once on a band is marked: its call links to its
+// contacts on the first such band, each of whose rows links back.
 static void write_list_section(Sheet* sheet, const MultiBandLists* lists, int count) {
     TextOut* out = sheet->out;
     char heading[160];
@@ -110,19 +135,19 @@ static void write_list_section(Sheet* sheet, const MultiBandLists* lists, int co
                   "<p class=\"back\"><a href=\"#contents\">Contents</a></p>\n",
                   count, count);
     put_text(out, heading);
-    put_text(out,
-             "<table class=\"stations\">\n<thead><tr><th>Station</th><th>Bands</th></tr></thead>\n<tbody>\n");
+    page_text_open(sheet, "sheet");
     PageRow row;
     row.len = 0;
     for (const PoolRun<LocatedStation>* b = lists->stations[count].first; b != nullptr; b = b->next)
         for (std::uint32_t i = 0; i < b->count; ++i) {
             const LocatedStation& st = b->item[i];
-            KeyRoom room;
-            std::size_t length = 0;
-            const char* call = key_text(st.call, &room, &length);
-            row_add(&row, "<tr><td>");  // the end tags of a row and its cells go without saying
-            row_add_log(out, &row, call, length);
-            row_add(&row, "<td>");
+            char id[32], href[48];
+            if (st.repeated != 0) {
+                int first = __builtin_ctz(st.repeated);
+                std::snprintf(id, sizeof id, "s%u", st.number);
+                std::snprintf(href, sizeof href, "s%u-%s", st.number, BandTable[first].name);
+            }
+            add_station(out, &row, st.call, st.repeated != 0 ? id : nullptr, href);
             const char* comma = "";
             for (int band = 1; band < BandCount; ++band) {
                 if ((st.bands >> band & 1) == 0) continue;
@@ -131,24 +156,67 @@ static void write_list_section(Sheet* sheet, const MultiBandLists* lists, int co
                 comma = ", ";
             }
             row_end(out, &row);
+            page_text_row_done(sheet);
         }
-    put_text(out, "</tbody>\n</table>\n</section>\n");
+    page_text_close(sheet);
+    put_text(out, "</section>\n");
 }
 
-// Every contact with each station worked more than once on `band`, station by station.
-static void write_band_repeats(Sheet* sheet, const MultiBandLists* lists, int band) {
+// A place in a chain of located contacts.
+struct ContactAt {
+    const PoolRun<LocatedContact>* run;
+    std::uint32_t i;
+};
+static void step(ContactAt* at) {
+    if (++at->i < at->run->count) return;
+    at->run = at->run->next;
+    at->i = 0;
+}
+
+// Each station worked more than once on `band`, a line a station: how many contacts, and
+// the time and line of each in log order. Its call links back to its line in a list.
+static void write_band_repeats(Sheet* sheet, const MultiBandLists* lists, const bool* listed, int band) {
     if (lists->repeats[band].count == 0) return;
-    put_repeats_head(sheet, band, "Every contact with a station worked more than once on the band.");
-    std::uint32_t order = 0;
-    TextRef station = 0;
-    for (const PoolRun<LocatedContact>* b = lists->repeats[band].first; b != nullptr; b = b->next)
-        for (std::uint32_t i = 0; i < b->count; ++i) {
-            const LocatedContact& c = b->item[i];
-            order = station != 0 && same_key_text(c.key, station) ? order + 1 : 1;
-            station = c.key;
-            put_repeat_row(sheet->out, c.key, order, value_time(c.value), value_line(c.value));
+    TextOut* out = sheet->out;
+    char id[48], href[32];
+    band_section_id(id, sizeof id, band);
+    band_title(href, sizeof href, band);
+    put_texts(out, {"<h3 id=\"", id, "-repeats\">Repeats on ", href, "</h3>\n<p class=\"note\">",
+                    "Every station worked more than once on the band, with each of its contacts there: "
+                    "its time (and line).</p>\n"});
+    page_text_open(sheet, "sheet");
+    put_text(out, "Station        Contacts  Time (line) of each contact\n");
+    PageRow row;
+    row.len = 0;
+    for (ContactAt at = {lists->repeats[band].first, 0}; at.run != nullptr;) {
+        const LocatedContact& first = at.run->item[at.i];
+        std::uint32_t contacts = 0;
+        for (ContactAt n = at; n.run != nullptr && n.run->item[n.i].station == first.station; step(&n))
+            ++contacts;
+        std::snprintf(id, sizeof id, "s%u-%s", first.station, BandTable[band].name);
+        std::snprintf(href, sizeof href, "s%u", first.station);
+        add_station(out, &row, first.key, id, listed[first.station] ? href : nullptr);
+        char number[16];
+        std::snprintf(number, sizeof number, "%8u  ", contacts);
+        row_add(&row, number);
+        for (std::uint32_t k = 0; k < contacts; ++k, step(&at)) {
+            const LocatedContact& c = at.run->item[at.i];
+            if (row.len + 64 > sizeof row.text) row_flush(out, &row);  // a station worked very often
+            char when[24];
+            time_text(when, sizeof when, value_time(c.value));
+            if (k > 0) row_add(&row, ", ");
+            row_add(&row, when);
+            std::uint64_t line = value_line(c.value);
+            if (line != 0) {
+                row_add(&row, " (");
+                row_add_number(&row, line);
+                row_add(&row, ")");
+            }
         }
-    put_repeats_end(sheet);
+        row_end(out, &row);
+        page_text_row_done(sheet);
+    }
+    page_text_close(sheet);
 }
 
 static void write_multiband_page(Sheet* page, MultiBandLists* lists) {
@@ -175,7 +243,14 @@ static void write_multiband_page(Sheet* page, MultiBandLists* lists) {
         put_text(sheet.out,
                  "<section class=\"part\" id=\"repeats\">\n<h2>Repeats</h2>\n"
                  "<p class=\"back\"><a href=\"#contents\">Contents</a></p>\n");
-        for (int band = 1; band < BandCount; ++band) write_band_repeats(&sheet, lists, band);
+        // The stations that have a row in a list, by number.
+        auto* listed = static_cast<bool*>(dos_heap_calloc(lists->number + 1, sizeof(bool)));
+        if (listed == nullptr) fail_memory();
+        for (int count = 2; count < BandCount; ++count)
+            for (const PoolRun<LocatedStation>* b = lists->stations[count].first; b != nullptr; b = b->next)
+                for (std::uint32_t i = 0; i < b->count; ++i) listed[b->item[i].number] = true;
+        for (int band = 1; band < BandCount; ++band) write_band_repeats(&sheet, lists, listed, band);
+        dos_heap_free(listed);
         put_text(sheet.out, "</section>\n");
     }
     page_close(&sheet);

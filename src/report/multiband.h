@@ -15,21 +15,24 @@ struct MultiBandEntry {
 };
 
 /// A contact as the walk shows it: its station's key, and the value that locates it
-/// (located_band_value). The walk may show a copy of the index's node, so it is copied:
-/// 16 bytes a contact.
+/// (located_band_value), and the number of its station in the walk. The walk may show a
+/// copy of the index's node, so it is copied: 24 bytes a contact.
 struct LocatedContact {
     TextRef key;
     std::uintptr_t value;
+    std::uint32_t station;
 };
 /// A station's bands are the bits of a 32-bit mask (`seen`, `noted`, `bands`): bit b for band b.
 using BandMask = std::uint32_t;
 static_assert(BandCount <= 32, "every band has a bit of the multi-band masks");
 
-/// On the page a station of a list keeps its bands too, in the 16 bytes a text list's
-/// entry takes.
+/// On the page a station of a list keeps its bands too, the bands it was worked more than
+/// once on, and its number in the walk, which links its row and its repeats.
 struct LocatedStation {
     TextRef call;
-    BandMask bands;  // bit b: band b
+    BandMask bands;     // bit b: band b
+    BandMask repeated;  // bit b: its contacts on band b are in the repeats
+    std::uint32_t number;
 };
 
 /// The gathering of the stations' bands: the lists by number of bands, and the station
@@ -44,6 +47,7 @@ struct MultiBandLists {
     bool located;
     LocatedContact first[BandCount];                // the station's first contact on each band seen
     BandMask noted;                                 // bit b: its contacts on band b are kept as repeats
+    std::uint32_t number;                           // the station's number in the walk, from 1
     PoolChain<LocatedContact> repeats[BandCount];   // each band's repeated contacts, station by station
     PoolChain<LocatedStation> stations[BandCount];  // the lists by number of bands, in place of head
 };

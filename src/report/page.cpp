@@ -12,6 +12,7 @@
 
 #include "dos/heap.h"
 #include "index/bands.h"
+#include "index/repeat_table.h"
 #include "index/station_index.h"
 #include "messages/messages.h"
 #include "report/html_text.h"
@@ -30,28 +31,71 @@ const char PageStyle[] =
     "h3{font-size:1rem;margin:.8rem 0 .3rem}\n"
     ".run{margin:0 0 1rem;color:#333}\n"
     "table{border-collapse:collapse}\n"
-    "th,td{border:1px solid #bbb;padding:.1rem .5rem;text-align:left;vertical-align:top}\n"
+    "th,td{border:1px solid #bbb;padding:.1rem .5rem;text-align:left;vertical-align:top;"
+    "overflow-wrap:anywhere}\n"
     "th{background:#eef}\n"
     "td.n,.repeats td:nth-child(2),.repeats td:nth-child(4){text-align:right}\n"
     "section{margin:1.5rem 0}\n"
     ".letters{margin:0 0 .4rem}\n"
     ".letters a{display:inline-block;min-width:1.5em;margin:0 .15em .2em 0;text-align:center;"
     "border:1px solid #99a;border-radius:3px;text-decoration:none}\n"
-    ".sheet,.log td{font-family:ui-monospace,\"DejaVu Sans Mono\",IPAGothic,\"Noto Sans Mono CJK "
+    ".sheet,.log{font-family:ui-monospace,\"DejaVu Sans Mono\",IPAGothic,\"Noto Sans Mono CJK "
     "JP\",monospace}\n"
     ".run code{white-space:nowrap;font-size:.95em}\n"
-    ".sheet{margin:0;padding:.5rem;overflow-x:auto;background:#f7f7f2;border:1px solid #ddd;"
+    ".sheet,.log{margin:0;padding:.5rem;overflow-x:auto;background:#f7f7f2;border:1px solid #ddd;"
     "font-size:.9rem;line-height:1.3}\n"
-    ".log td{white-space:pre;border:0;padding:0 .5rem}\n"
-    ".log tr.remark td{color:#555}\n"
+    // A block of rows is laid out only near the view; until then it holds the height of its
+    // rows. Each is as wide as its widest row, so that a wide sheet scrolls, never clips.
+    ".sheet pre,.log pre{margin:0;font:inherit;width:max-content;min-width:100%;"
+    "content-visibility:auto;contain-intrinsic-block-size:auto 300rem}\n"
+    ".rows{content-visibility:auto;contain-intrinsic-block-size:auto 420rem}\n"
+    ".rows+.rows table{margin-top:-1px}\n"
+    ".repeats{table-layout:fixed;width:34rem}\n"
+    ".repeats tr>:nth-child(1){width:14rem}.repeats tr>:nth-child(2){width:5rem}"
+    ".repeats tr>:nth-child(3){width:8rem}\n"
+    ".log .remark{color:#555}\n"
+    "a.rep{color:#a00;background:#fee}\n"
+    ":target{background:#ff8}\n"
     ".note{color:#444}\n"
-    "@media (max-width:40rem){body{padding:0 .4rem}.sheet{font-size:.75rem}}\n"
+    "@media (max-width:40rem){body{padding:0 .4rem}.sheet,.log{font-size:.75rem}}\n"
     "@page{size:A4;margin:12mm}\n"
     "@media print{body{max-width:none;padding:0}section.part{break-before:page;margin:0}"
-    ".letters{display:none}.sheet{overflow:visible;border:0;background:none;font-size:8pt}"
-    ".log td{font-size:8pt}tr{break-inside:avoid}h2,h3{break-after:avoid}a{color:inherit;"
-    "text-decoration:none}}\n"
+    ".letters{display:none}.sheet,.log{overflow:visible;border:0;background:none;font-size:8pt}"
+    ".sheet pre,.log pre,.rows{content-visibility:visible}tr{break-inside:avoid}"
+    "h2,h3{break-after:avoid}a{color:inherit;text-decoration:none}a.rep{background:none}}\n"
     "</style>\n";
+
+/* ==== blocks ==== */
+
+void page_text_open(Sheet* sheet, const char* kind) {
+    sheet->chunk_rows = 0;
+    // The newline after <pre> is the parser's, not the text's: a block may begin with a blank row.
+    put_texts(sheet->out, {"<div class=\"", kind, "\"><pre>\n"});
+}
+
+void page_text_row_done(Sheet* sheet) {
+    if (++sheet->chunk_rows < ChunkRows) return;
+    sheet->chunk_rows = 0;
+    put_text(sheet->out, "</pre><pre>\n");
+}
+
+void page_text_close(Sheet* sheet) { put_text(sheet->out, "</pre></div>\n"); }
+
+void page_table_open(Sheet* sheet, const char* kind, const char* head) {
+    sheet->chunk_rows = 0;
+    sheet->table_class = kind;
+    put_texts(sheet->out, {"<div class=\"rows\"><table class=\"", kind, "\">\n<thead>", head,
+                           "</thead>\n<tbody>\n"});
+}
+
+void page_table_row_next(Sheet* sheet) {
+    if (sheet->chunk_rows++ < ChunkRows) return;
+    sheet->chunk_rows = 1;
+    put_texts(sheet->out, {"</tbody>\n</table></div>\n<div class=\"rows\"><table class=\"",
+                           sheet->table_class, "\">\n<tbody>\n"});
+}
+
+void page_table_close(Sheet* sheet) { put_text(sheet->out, "</tbody>\n</table></div>\n"); }
 
 /* ==== rows ==== */
 
@@ -81,6 +125,11 @@ static char* digits(char* at, std::uint64_t v, int width) {
 void row_add_number(PageRow* row, std::uint64_t value) {
     if (sizeof row->text - row->len < 20) return;  // cannot happen, as above
     row->len = std::size_t(digits(row->text + row->len, value, 0) - row->text);
+}
+
+void row_flush(TextOut* out, PageRow* row) {
+    put_plain(out, row->text, row->len);
+    row->len = 0;
 }
 
 void row_end(TextOut* out, PageRow* row) {
@@ -240,15 +289,6 @@ bool page_counts_repeats() {
 
 std::uint32_t repeats_on_band(int band) { return log_state.repeats[band].count; }
 
-// Each station's contacts in log order. The reading keeps them in log order, and they are
-// put in the order of the stations' callsigns; the multi-band walk keeps them station by
-// station already, in the order of its list.
-static bool before(const RepeatedContact* a, const RepeatedContact* b) {
-    if (a->call == b->call) return false;  // the same key: kept as found, in log order
-    KeyRoom ra, rb;
-    return std::strcmp(key_text(a->call, &ra), key_text(b->call, &rb)) < 0;
-}
-
 void time_text(char* out, std::size_t cap, std::uint32_t time) {
     if (time == NoTime || cap < 24) {
         out[0] = '\0';
@@ -267,46 +307,123 @@ void put_repeats_head(Sheet* sheet, int band, const char* note) {
     char id[32], title[32];
     band_section_id(id, sizeof id, band);
     band_title(title, sizeof title, band);
-    put_texts(out,
-              {"<h3 id=\"", id, "-repeats\">Repeats on ", title, "</h3>\n<p class=\"note\">", note,
-               "</p>\n<table class=\"repeats\">\n<thead><tr><th>Station</th><th>Contact</th><th>Time</th>"
-               "<th>Line</th></tr></thead>\n<tbody>\n"});
+    put_texts(out, {"<h3 id=\"", id, "-repeats\">Repeats on ", title, "</h3>\n<p class=\"note\">", note,
+                    "</p>\n"});
+    page_table_open(sheet, "repeats", "<tr><th>Station</th><th>Contact</th><th>Time</th><th>Line</th></tr>");
 }
 
-void put_repeat_row(TextOut* out, TextRef call, std::uint32_t order, std::uint32_t time, std::uint64_t line) {
+// A row of the repeats' table up to its station's cell: its id and its station's link.
+static void put_repeat_station(Sheet* sheet, PageRow* row, TextRef call, const char* id, const char* href) {
+    page_table_row_next(sheet);
     KeyRoom room;
     std::size_t len = 0;
     const char* text = key_text(call, &room, &len);
+    row_add(row, "<tr");  // the end tags of a row and its cells go without saying
+    if (id != nullptr) {
+        row_add(row, " id=\"");
+        row_add(row, id);
+        row_add(row, "\"");
+    }
+    row_add(row, "><td>");
+    if (href != nullptr) {
+        row_add(row, "<a href=\"#");
+        row_add(row, href);
+        row_add(row, "\">");
+    }
+    row_add_log(sheet->out, row, text, len);
+    if (href != nullptr) row_add(row, "</a>");
+}
+
+void put_repeat_row(Sheet* sheet, TextRef call, std::uint32_t order, std::uint32_t time,
+                    std::uint64_t line, const char* id, const char* href) {
+    PageRow row;
+    row.len = 0;
+    put_repeat_station(sheet, &row, call, id, href);
     char when[24];
     time_text(when, sizeof when, time);
-    PageRow row;  // the end tags of a row and its cells go without saying
-    row.len = 0;
-    row_add(&row, "<tr><td>");
-    row_add_log(out, &row, text, len);
     row_add(&row, "<td>");
     row_add_number(&row, order);
     row_add(&row, "<td>");
     row_add(&row, when);
     row_add(&row, "<td>");
     if (line != 0) row_add_number(&row, line);
-    row_end(out, &row);
+    row_end(sheet->out, &row);
 }
 
-void put_repeats_end(Sheet* sheet) { put_text(sheet->out, "</tbody>\n</table>\n"); }
+void put_repeats_end(Sheet* sheet) { page_table_close(sheet); }
 
-void put_band_repeats(Sheet* sheet, int band) {
+/* ==== the marks ==== */
+
+// The ids of a repeat's mark in the sheet and of its row in the table: "band-7-rep-12".
+static void mark_id(char* out, std::size_t cap, int band, const char* what, std::uint32_t row) {
+    std::snprintf(out, cap, "band-%s-%s-%u", BandTable[band].name, what, row);
+}
+
+// The table's order, as the text orders stations and the log each station's contacts.
+static int table_order(TextRef a, std::uint32_t place_a, TextRef b, std::uint32_t place_b) {
+    KeyRoom ra, rb;
+    int c = a == b ? 0 : std::strcmp(key_text(a, &ra), key_text(b, &rb));
+    return c != 0 ? c : place_a < place_b ? -1 : place_a > place_b ? 1 : 0;
+}
+
+void page_gather_repeats(Sheet* sheet, int band) {
+    sheet->repeats = nullptr;
     std::uint32_t n = repeats_on_band(band);
     if (n == 0) return;
-    auto** at = static_cast<const RepeatedContact**>(dos_heap_alloc(n * sizeof(RepeatedContact*)));
-    if (at == nullptr) fail_memory();
+    auto* r = static_cast<BandRepeats*>(dos_heap_alloc(sizeof(BandRepeats)));
+    auto** rows = static_cast<const RepeatedContact**>(dos_heap_alloc(n * sizeof(RepeatedContact*)));
+    bool* marked = static_cast<bool*>(dos_heap_calloc(n, sizeof(bool)));
+    if (r == nullptr || rows == nullptr || marked == nullptr) fail_memory();
     std::uint32_t k = 0;
     for (const PoolRun<RepeatedContact>* b = log_state.repeats[band].first; b != nullptr; b = b->next)
-        for (std::uint32_t i = 0; i < b->count; ++i) at[k++] = &b->item[i];
-    std::stable_sort(at, at + n, before);
-    put_repeats_head(
-        sheet, band,
-        "Each contact after the first with a station on the band: contact 2 is the first repeat.");
-    for (k = 0; k < n; ++k) put_repeat_row(sheet->out, at[k]->call, at[k]->order, at[k]->time, at[k]->line);
+        for (std::uint32_t i = 0; i < b->count; ++i) rows[k++] = &b->item[i];
+    // Kept in log order: each station's contacts keep theirs.
+    std::stable_sort(rows, rows + n, [](const RepeatedContact* a, const RepeatedContact* b) {
+        return table_order(a->call, 0, b->call, 0) < 0;
+    });
+    *r = BandRepeats{rows, n, marked, 0, 0, {}};
+    sheet->repeats = r;
+}
+
+void page_mark_entry(Sheet* sheet, TextRef key) {
+    sheet->cell_open = sheet->cell_close = nullptr;
+    BandRepeats* r = sheet->repeats;
+    if (r == nullptr || key == 0) return;  // a remark line is no station's and never a repeat
+    // The walk meets a station's entries one after another, in log order.
+    r->place = r->station != 0 && same_station(r->station, key) ? r->place + 1 : 1;
+    r->station = key;
+    if (r->place == 1) return;
+    const RepeatedContact** at = std::lower_bound(
+        r->rows, r->rows + r->count, key, [r](const RepeatedContact* c, TextRef k) {
+            return table_order(c->call, c->place, k, r->place) < 0;
+        });
+    if (at == r->rows + r->count || table_order((*at)->call, (*at)->place, key, r->place) != 0) return;
+    std::uint32_t row = std::uint32_t(at - r->rows) + 1;
+    r->marked[row - 1] = true;
+    char here[48], there[48];
+    mark_id(here, sizeof here, sheet->band, "rep", row);
+    mark_id(there, sizeof there, sheet->band, "row", row);
+    std::snprintf(r->open, sizeof r->open, "<a class=\"rep\" id=\"%s\" href=\"#%s\">", here, there);
+    sheet->cell_open = r->open;
+    sheet->cell_close = "</a>";
+}
+
+void put_band_repeats(Sheet* sheet, int band) {
+    BandRepeats* r = sheet->repeats;
+    if (r == nullptr) return;
+    put_repeats_head(sheet, band,
+                     "Each contact after the first with a station on the band: contact 2 is the first repeat.");
+    for (std::uint32_t k = 0; k < r->count; ++k) {
+        const RepeatedContact* c = r->rows[k];
+        char id[48], back[48];
+        mark_id(id, sizeof id, band, "row", k + 1);
+        mark_id(back, sizeof back, band, "rep", k + 1);
+        put_repeat_row(sheet, c->call, c->order, c->time, c->line, id, r->marked[k] ? back : nullptr);
+    }
     put_repeats_end(sheet);
-    dos_heap_free(at);
+    dos_heap_free(r->marked);
+    dos_heap_free(r->rows);
+    dos_heap_free(r);
+    sheet->repeats = nullptr;
+    sheet->cell_open = sheet->cell_close = nullptr;
 }

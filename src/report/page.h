@@ -66,20 +66,61 @@ inline void row_add(PageRow* row, const char* text) { row_add(row, text, std::st
 void row_add_log(TextOut* out, PageRow* row, const char* text, std::size_t n);
 /// Adds a number in decimal.
 void row_add_number(PageRow* row, std::uint64_t value);
+/// Writes what the row holds so far (no line end), and empties it: a row longer than the room.
+void row_flush(TextOut* out, PageRow* row);
 /// Writes the row and a line end, and empties it.
 void row_end(TextOut* out, PageRow* row);
+
+/* ==== blocks ==== */
+
+/// A sheet's text, the sorted log and every long table go to the page in blocks of this many
+/// rows, which the browser lays out only as they come into view: a page of a million lines
+/// loads and scrolls as one of a few thousand.
+inline constexpr std::uint32_t ChunkRows = 256;
+/// Opens a sheet's text (`kind` "sheet") or the sorted log's ("log"): a block of <pre> rows.
+void page_text_open(Sheet* sheet, const char* kind);
+/// Counts a row of the text ended (its newline written); a full block is closed and the next opened.
+void page_text_row_done(Sheet* sheet);
+void page_text_close(Sheet* sheet);
+/// Opens a table of class `kind` whose header row is `head` (<tr>...</tr>), in blocks of rows;
+/// every block a table of the same fixed columns, so that they line up as one.
+void page_table_open(Sheet* sheet, const char* kind, const char* head);
+/// Comes before each row of the table: a full block is closed and the next opened.
+void page_table_row_next(Sheet* sheet);
+void page_table_close(Sheet* sheet);
+
+/* ==== the repeats ==== */
+
+/// The repeats of the band being written, in the order of its table of repeats, so that
+/// the walk of its sheet marks each where it stands, linked to its row and back.
+struct BandRepeats {
+    const RepeatedContact** rows;  // by station (text order), each station's in log order
+    std::uint32_t count;
+    bool* marked;                  // rows[i] is marked in the sheet
+    TextRef station;               // the station of the walk's last entry, 0 before the first
+    std::uint32_t place;           // and that entry's place among its entries
+    char open[128];                // the markup of the mark at hand
+};
+/// Gathers the repeats of `band`, where it has any, for its sheet (sheet->repeats).
+void page_gather_repeats(Sheet* sheet, int band);
+/// The walk of the sheet meets the entry of `key` (0: a remark line): where it is a repeat,
+/// the cell's text is marked (sheet->cell_open and cell_close), otherwise not.
+void page_mark_entry(Sheet* sheet, TextRef key);
 
 /// Whether this run counts repeats: the warnings of the reading or of the multi-band walk.
 bool page_counts_repeats();
 /// The repeated contacts on `band`, as kept in log_state.
 std::uint32_t repeats_on_band(int band);
 /// The table of the repeated contacts on `band` that the reading kept (nothing when there
-/// are none), grouped by station, each station's contacts in log order.
+/// are none), grouped by station, each station's contacts in log order, each linked to its
+/// mark in the sheet and back (page_gather_repeats); frees what was gathered.
 void put_band_repeats(Sheet* sheet, int band);
 /// The parts of such a table: its heading and `note`, a row (the station's key, which
-/// contact with it this is, its time and line; line 0: not known), and its end.
+/// contact with it this is, its time and line; line 0: not known), and its end. The row's
+/// `id` (or null) and the link of its station (`href`, or null) are the caller's.
 void put_repeats_head(Sheet* sheet, int band, const char* note);
-void put_repeat_row(TextOut* out, TextRef call, std::uint32_t order, std::uint32_t time, std::uint64_t line);
+void put_repeat_row(Sheet* sheet, TextRef call, std::uint32_t order, std::uint32_t time,
+                    std::uint64_t line, const char* id, const char* href);
 void put_repeats_end(Sheet* sheet);
 /// A time as the page shows it: "12-20 2102"; "" for NoTime.
 void time_text(char* out, std::size_t cap, std::uint32_t time);

@@ -42,9 +42,11 @@ void put_cell(Sheet* sheet, std::uint32_t cell, std::uint32_t per_line, std::int
     std::uint32_t column = cell % per_line;
     if (column == 0) put(out, margin, margin_len);
     put_spaces(out, sheet->pad);
-    if (sheet->html)
+    if (sheet->html) {
+        if (sheet->cell_open != nullptr) put_text(out, sheet->cell_open);
         put_html_text(out, text, len);
-    else
+        if (sheet->cell_open != nullptr) put_text(out, sheet->cell_close);
+    } else
         put_plain(out, text, len);
     if (column + 1 != per_line) {
         sheet->pad = width - std::int64_t(len);

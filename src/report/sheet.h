@@ -27,6 +27,11 @@ struct Sheet {
     bool repeats_column;          // on the page: the contents count each section's repeats
     bool counts_contacts;         // on the page: the contents count contacts (a band's), not stations
     std::uint32_t contents_rows;  // on the page: the sections the contents list so far
+    std::uint32_t chunk_rows;     // on the page: rows of the sheet's block (page.h) so far
+    const char* table_class;      // on the page: the class of the table being written
+    const char* cell_open;        // on the page: markup around the next cell's text (a repeat's
+    const char* cell_close;       // mark), or null
+    struct BandRepeats* repeats;  // on the page: the band's repeats, to be marked (page.cpp)
 };
 
 /// Creates the report file base_name + `extension` as sheet->out, its folders found as the
