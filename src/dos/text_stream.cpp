@@ -62,6 +62,7 @@ static bool whole_at_end(const TextIn* in) {
 // left to the front and reads behind it. False on a read error.
 static bool fill_to(TextIn* in, std::size_t want) {
     if (in->at_eof || in->len - in->pos > want) return true;
+    ++in->refills;
     std::memmove(in->buf, in->buf + in->pos, in->len - in->pos);
     in->len -= in->pos;
     in->pos = 0;

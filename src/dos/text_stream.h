@@ -18,6 +18,7 @@ struct TextIn {
     bool at_eof;   // the descriptor has nothing more to give
     bool regular;  // a regular file: its size tells whether it was cut while read
     std::size_t pos, len;
+    std::uint32_t refills;               // times the bytes ahead were moved to make room
     char piece[PieceMax + 1];            // a piece assembled byte by byte
     char buf[(1 << 18) + PieceMax + 1];  // TextInRoom and a piece
 };
@@ -54,6 +55,13 @@ int text_read(TextIn* in, Piece* piece);
 /// *at, or -1 with errno set when a read fails.
 inline constexpr std::size_t TextInRoom = 1 << 18;
 std::ptrdiff_t text_peek(TextIn* in, std::size_t want, const char** at);
+/// The bytes read but not yet handed out, as they stand (carriage returns, a Ctrl-Z or a
+/// NUL among them not yet dealt with), without reading more: for a reader that looks
+/// ahead. Valid while in->refills stays as it is.
+inline std::size_t text_buffered(const TextIn* in, const char** at) {
+    *at = in->buf + in->pos;
+    return in->len - in->pos;
+}
 /// Passes over n of the bytes that lie ahead.
 inline void text_skip(TextIn* in, std::size_t n) { in->pos += n; }
 /// Closes a log file; standard input is left open.

@@ -257,6 +257,14 @@ void ask_for_repeat_slot(int tree, const char* call, std::size_t n) {
     if (s->capacity != 0) __builtin_prefetch(slot_at(s, c.width, probe_start(c.hash, s->capacity)), 1);
 }
 
+void prefetch_repeat_slot(int tree, const char* call, std::size_t n) {
+    RepeatTable* t = &index_state.tables[tree];
+    if (t->direction != Hashed || index_option(opt::NOASCII)) return;
+    RepeatClass c = text_class(call, n);
+    const RepeatSlots* s = table_of(t, c);
+    if (s->capacity != 0) __builtin_prefetch(slot_at(s, c.width, probe_start(c.hash, s->capacity)), 1);
+}
+
 // The class of `node`'s key: the one the reader asked for, when it asked for this tree's
 // (the callsign it has just stored, worked out from the line it lies in, where a copy just
 // made would be slow to read again), or else worked out from the key.

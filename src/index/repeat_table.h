@@ -21,6 +21,8 @@ std::uint32_t count_repeats(int tree, std::uint32_t entry, IndexNode* node);
 /// tree `tree` filed before `node` whose key compares equal to its key, whatever their
 /// mode, counting `node` among them. (Without MODES that is what count_repeats gives.)
 std::uint32_t count_station_contacts(int tree, IndexNode* node);
+/// Asks memory for that slot and no more: for a line further on, whose own turn comes later.
+void prefetch_repeat_slot(int tree, const char* call, std::size_t n);
 /// Whether two keys compare equal in the trees' order: one station's, as its repeats count.
 bool same_station(TextRef a, TextRef b);
 /// Asks memory for the slot where count_repeats will start looking for `call` (n bytes) in

@@ -201,6 +201,54 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
     if (log_state.settings.base_name[0] != '\0' && ++st->filed_count % 20 == 0) std::fputc('o', stderr);
 }
 
+/* ==== looking ahead ==== */
+
+// While a line is filed, the repeat slots of the lines some way after it are asked for, so
+// that each slot is in the cache when its line comes: a merged log's trees are too many and
+// too large for the cache, and one line ahead is not time enough. The scout only asks:
+// nothing is stored, counted, warned of or refused ahead; a line it cannot make out it
+// passes over, and each line is read in its turn as ever.
+inline constexpr std::uint32_t LinesAhead = 16;
+struct Scout {
+    const char* at;        // the next line it looks at, in the input's buffer
+    std::uint32_t ahead;   // lines it has looked at that the reader has not yet read
+    std::uint32_t refills; // the buffer's, when `at` was taken
+};
+
+// Asks for the repeat slot of a line still to come, as take_line will count it.
+static void scout_line(const ReaderState* st, const char* line, std::size_t len) {
+    if (line[0] == 'm' || line[0] == ';' || st->call_column < 0) return;
+    const Columns& col = st->layout == Layout::Wide ? WideColumns : NarrowColumns;
+    const char* w;
+    std::size_t n = read_word_field(line, len, std::size_t(st->call_column), &w);
+    const char* slash = static_cast<const char*>(std::memchr(w, '/', n));
+    std::size_t base = slash != nullptr ? std::size_t(slash - w) : n, from = 0;
+    if (slash != nullptr && !(base > 0 && n - base - 1 <= base && is_letter_ascii(w[base - 1]) &&
+                              std::find_if(w, w + base, is_digit) != w + base))
+        call_base(w, n, &from, &base);
+    int slot = slot_of_word(w + from, base);
+    const char* bw;
+    std::size_t bn = read_word_field(line, len, col.band, &bw);
+    int band = band_from_word(bw, bn);
+    if (slot == NoSlot || band == 0 || base == 0) return;
+    prefetch_repeat_slot(tree_number(band, log_option(opt::NOLAST) ? 0 : slot), w + from, base);
+}
+
+// Keeps the scout LinesAhead lines ahead of the reader, as far as the buffer holds them.
+static void scout_ahead(Scout* sc, const ReaderState* st, const TextIn* in) {
+    const char* start;
+    std::size_t n = text_buffered(in, &start);
+    const char* end = start + n;
+    if (sc->refills != in->refills || sc->at < start || sc->at > end) *sc = Scout{start, 0, in->refills};
+    if (sc->ahead > 0) --sc->ahead;  // the line just read
+    for (; sc->ahead < LinesAhead && sc->at < end; ++sc->ahead) {
+        const char* nl = static_cast<const char*>(std::memchr(sc->at, '\n', std::size_t(end - sc->at)));
+        if (nl == nullptr) break;
+        if (nl > sc->at) scout_line(st, sc->at, std::size_t(nl - sc->at));
+        sc->at = nl + 1;
+    }
+}
+
 void read_log() {
     clear_index();
     bool named = log_state.settings.base_name[0] != '\0';
@@ -217,8 +265,12 @@ void read_log() {
     bool after_text;
     LogFormat format = detect_log_format(in, &after_text);
     if (format == LogFormat::Fixed) {
+        // Only where repeats are counted from tables of slots.
+        bool scouting = warnings_on() && !log_option(opt::MODES) && !log_option(opt::NOBAND);
+        Scout scout{nullptr, 0, 0};
         for (int got; (got = text_read(in, &piece)) != 0;) {
             if (got < 0) fail_file(name);
+            if (scouting && st.layout != Layout::Undecided) scout_ahead(&scout, &st, in);
             take_line(&st, piece.text, piece.len);
             st.line += piece.newline;  // a piece of a long line is on the same line as the next
         }
