@@ -120,6 +120,19 @@ static ModeClass line_mode(const ReaderState* st, const char* line, std::size_t 
     return mode_class(m, n);
 }
 
+// The base call of a callsign word: where it starts (past a prefix such as KH6/ or F/) and
+// its length.
+static void base_of_word(const char* w, std::size_t n, std::size_t* from, std::size_t* base) {
+    const char* slash = static_cast<const char*>(std::memchr(w, '/', n));
+    *from = 0;
+    *base = slash != nullptr ? std::size_t(slash - w) : n;
+    // Most such words are a call and its mark (JA1ABC/1, /P, /QRP): a first part that
+    // ends in a letter and holds a digit, with nothing after it as long, is the base.
+    if (slash != nullptr && !(*base > 0 && n - *base - 1 <= *base && is_letter_ascii(w[*base - 1]) &&
+                              std::find_if(w, w + *base, is_digit) != w + *base))
+        call_base(w, n, from, base);
+}
+
 // Reads one line's fields and files it, or passes over it.
 static void take_line(ReaderState* st, char* line, std::size_t len) {
     if (st->layout == Layout::Undecided)
@@ -138,14 +151,8 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         const char* w;
         std::size_t n = read_word_field(line, len, std::size_t(st->call_column), &w);
         if (log_option(opt::MODES)) index_state.mode_of_next = std::uint8_t(line_mode(st, line, len, w + n));
-        const char* slash = static_cast<const char*>(std::memchr(w, '/', n));
-        std::size_t base = slash != nullptr ? std::size_t(slash - w) : n;  // the base call's length
-        std::size_t from = 0;  // where it starts in the word: past a prefix such as KH6/ or F/
-        // Most such words are a call and its mark (JA1ABC/1, /P, /QRP): a first part that
-        // ends in a letter and holds a digit, with nothing after it as long, is the base.
-        if (slash != nullptr && !(base > 0 && n - base - 1 <= base && is_letter_ascii(w[base - 1]) &&
-                                  std::find_if(w, w + base, is_digit) != w + base))
-            call_base(w, n, &from, &base);
+        std::size_t from = 0, base = 0;
+        base_of_word(w, n, &from, &base);
         slot = st->remark_slot = letter_slot(w + from, base, line);
         bool portable = log_option(opt::PORTABLE);
         if (!portable) {  // the lists show the base call alone
@@ -221,11 +228,8 @@ static void scout_line(const ReaderState* st, const char* line, std::size_t len)
     const Columns& col = st->layout == Layout::Wide ? WideColumns : NarrowColumns;
     const char* w;
     std::size_t n = read_word_field(line, len, std::size_t(st->call_column), &w);
-    const char* slash = static_cast<const char*>(std::memchr(w, '/', n));
-    std::size_t base = slash != nullptr ? std::size_t(slash - w) : n, from = 0;
-    if (slash != nullptr && !(base > 0 && n - base - 1 <= base && is_letter_ascii(w[base - 1]) &&
-                              std::find_if(w, w + base, is_digit) != w + base))
-        call_base(w, n, &from, &base);
+    std::size_t from = 0, base = 0;
+    base_of_word(w, n, &from, &base);
     int slot = slot_of_word(w + from, base);
     const char* bw;
     std::size_t bn = read_word_field(line, len, col.band, &bw);
