@@ -34,13 +34,19 @@ static bool g_hp = true;
 static size_t rounded(size_t n) { return (n + kHuge - 1) & ~(kHuge - 1); }
 static void* fresh(size_t n) {  // anonymous memory, in huge pages where granted
     void* p = mmap(nullptr, rounded(n), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) { perror("mmap"); exit(1); }
+    if (p == MAP_FAILED) {
+        perror("mmap");
+        exit(1);
+    }
     if (g_hp) madvise(p, rounded(n), MADV_HUGEPAGE);
     return p;
 }
 static void* grow(void* p, size_t old_n, size_t new_n) {
     void* q = mremap(p, rounded(old_n), rounded(new_n), MREMAP_MAYMOVE);
-    if (q == MAP_FAILED) { perror("mremap"); exit(1); }
+    if (q == MAP_FAILED) {
+        perror("mremap");
+        exit(1);
+    }
     if (g_hp) madvise(q, rounded(new_n), MADV_HUGEPAGE);
     return q;
 }
@@ -48,24 +54,36 @@ static inline uint32_t klass(const char* s, size_t n) {  // as veb_floor.cpp: li
     int c[6];
     for (int i = 0; i < 6; ++i) c[i] = i < (int)n ? (signed char)s[i] : 0;
     int d = (c[2] - 39) % 10;
-    int pre = c[0] == 'J' ? 1000 * d + c[1] - 65 : c[0] == '8' ? 1000 * d + c[1] - 65 + 800
-            : c[1] == 'J' ? 1000 * d + c[1] - 65 + 700 : c[1] + 10 * d + 25;
+    int pre = c[0] == 'J'   ? 1000 * d + c[1] - 65
+              : c[0] == '8' ? 1000 * d + c[1] - 65 + 800
+              : c[1] == 'J' ? 1000 * d + c[1] - 65 + 700
+                            : c[1] + 10 * d + 25;
     int suf = c[5] == 0 ? 26 * (c[3] - 64) + (c[4] - 64) : 676 * (c[3] - 64) + 26 * (c[4] - 64) + (c[5] - 64);
     return uint32_t(int16_t(pre) + 32768) << 16 | uint32_t(int16_t(suf) + 32768);
 }
 int main(int argc, char** argv) {
-    if (argc < 3) { fprintf(stderr, "usage: veb_floor_copy LOG|- OUT|- [plain]\n"); return 2; }
+    if (argc < 3) {
+        fprintf(stderr, "usage: veb_floor_copy LOG|- OUT|- [plain]\n");
+        return 2;
+    }
     g_hp = !(argc > 3 && !strcmp(argv[3], "plain"));
     double t0 = now();
     int fd = strcmp(argv[1], "-") ? open(argv[1], O_RDONLY) : 0;
-    if (fd < 0) { perror(argv[1]); return 1; }
+    if (fd < 0) {
+        perror(argv[1]);
+        return 1;
+    }
     // COPY variant: the log is read through a 256 KB buffer, and each line is copied into a
     // pool of its own (one reserved region, filled in order), as a store must that does not
     // keep the read buffer. Keys are taken from the line while it is in the read buffer.
     static char rb[(256 << 10) + 4096];
     size_t pool_cap = getenv("POOL_GB") ? size_t(atoi(getenv("POOL_GB"))) << 30 : size_t(1) << 36;
-    char* buf = (char*)mmap(nullptr, pool_cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (buf == MAP_FAILED) { perror("mmap"); return 1; }
+    char* buf = (char*)mmap(nullptr, pool_cap, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (buf == MAP_FAILED) {
+        perror("mmap");
+        return 1;
+    }
     if (g_hp) madvise(buf, pool_cap, MADV_HUGEPAGE);
     size_t size = 0;  // pool bytes
     size_t most = size_t(1) << 20;
@@ -98,7 +116,11 @@ int main(int argc, char** argv) {
     };
     for (;;) {
         ssize_t n = read(fd, rb + have, (256 << 10) - have);
-        if (n < 0) { if (errno == EINTR) continue; perror("read"); return 1; }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            perror("read");
+            return 1;
+        }
         if (n == 0) break;
         have += size_t(n);
         const char* p = rb;
@@ -111,7 +133,10 @@ int main(int argc, char** argv) {
         }
         have = size_t(end - p);
         memmove(rb, p, have);
-        if (have == (256 << 10)) { fprintf(stderr, "line too long\n"); return 1; }
+        if (have == (256 << 10)) {
+            fprintf(stderr, "line too long\n");
+            return 1;
+        }
     }
     if (have) take(rb, rb + have);  // a last line without '\n'
     if (fd != 0) close(fd);
@@ -133,13 +158,19 @@ int main(int argc, char** argv) {
     double t3 = now();
     // Write: gather the lines in order, CR LF, through a 1 MB buffer.
     int out = strcmp(argv[2], "-") ? open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666) : 1;
-    if (out < 0) { perror(argv[2]); return 1; }
+    if (out < 0) {
+        perror(argv[2]);
+        return 1;
+    }
     static char ob[1 << 20];
     size_t ol = 0;
     auto drain = [&] {
         for (size_t done = 0; done < ol;) {
             ssize_t w = write(out, ob + done, ol - done);
-            if (w <= 0) { if (w < 0 && errno == EINTR) continue; exit(1); }
+            if (w <= 0) {
+                if (w < 0 && errno == EINTR) continue;
+                exit(1);
+            }
             done += size_t(w);
         }
         ol = 0;

@@ -149,7 +149,8 @@ TEST(Page, EachBandsSheetIsItsTextReport) {
 TEST(Page, TheSortedLogAndTheStationsByBandsHoldTheTextsLinesAndCallsigns) {
     RunIn veb = run_in(SampleLog, "veb", {"log"});
     RunIn veb_page = run_in(SampleLog, "veb", {"-HTML", "log"});
-    EXPECT_EQ(lf(block_text(read_file(veb_page.dir + "/LOG.HTM"), "log")), lf(read_file(veb.dir + "/LOG.ALD")));
+    EXPECT_EQ(lf(block_text(read_file(veb_page.dir + "/LOG.HTM"), "log")),
+              lf(read_file(veb.dir + "/LOG.ALD")));
 
     RunIn fenro = run_in(SampleLog, "fenro", {"log"});
     RunIn fenro_page = run_in(SampleLog, "fenro", {"-HTML", "log"});
@@ -162,7 +163,8 @@ TEST(Page, TheSortedLogAndTheStationsByBandsHoldTheTextsLinesAndCallsigns) {
         int i = 0;
         for (std::size_t at = 0; at < lines.size(); at = lines.find('\n', at) + 1) {
             std::string line = lines.substr(at, lines.find('\n', at) - at);
-            std::string call = line.substr(0, line.find(' ')), bands = line.substr(line.find_last_of(' ', 15) + 1);
+            std::string call = line.substr(0, line.find(' ')),
+                        bands = line.substr(line.find_last_of(' ', 15) + 1);
             lists += (i++ % 8 == 0 ? "\n    " : " ") + call;
             // Each station's bands, counted.
             EXPECT_EQ(std::count(bands.begin(), bands.end(), ',') + 1, std::stoi(count)) << call;
@@ -191,8 +193,11 @@ std::set<Repeat> repeats_on(const std::string& html) {
     std::set<Repeat> rows;
     std::regex station("<a id=\"s[0-9]+-[0-9.]+\"( href=\"#s[0-9]+\")?>([^<]*)</a> +([0-9]+)  ([^\r]*)\r\n");
     std::regex when("([0-9]{2}-[0-9]{2} [0-9]{4}) \\(([0-9]+)\\)");
-    std::regex row("<tr( id=\"[^\"]+\")?><td>(<a href=\"#[^\"]+\">)?([^<]*)(</a>)?<td>([0-9]+)<td>([^<]*)<td>([0-9]*)\r\n");
-    for (auto [band, body] : pieces(html, "<h3 id=\"band-[0-9.A-Z]+-repeats\">Repeats on ([^<]*) MHz</h3>", "<h3 ")) {
+    std::regex row(
+        "<tr( id=\"[^\"]+\")?><td>(<a "
+        "href=\"#[^\"]+\">)?([^<]*)(</a>)?<td>([0-9]+)<td>([^<]*)<td>([0-9]*)\r\n");
+    for (auto [band, body] :
+         pieces(html, "<h3 id=\"band-[0-9.A-Z]+-repeats\">Repeats on ([^<]*) MHz</h3>", "<h3 ")) {
         body = body.substr(0, body.find("</section>"));  // a band's table, in its blocks
         for (auto it = std::sregex_iterator(body.begin(), body.end(), row); it != std::sregex_iterator();
              ++it)
@@ -202,7 +207,8 @@ std::set<Repeat> repeats_on(const std::string& html) {
              ++it) {
             std::string times = (*it)[4];
             int order = 0;
-            for (auto t = std::sregex_iterator(times.begin(), times.end(), when); t != std::sregex_iterator(); ++t)
+            for (auto t = std::sregex_iterator(times.begin(), times.end(), when); t != std::sregex_iterator();
+                 ++t)
                 rows.insert({band, (*it)[2], (*t)[1], ++order, std::stoi((*t)[2])});
             EXPECT_EQ(order, std::stoi((*it)[3])) << (*it)[2];
         }
@@ -361,14 +367,14 @@ TEST(Page, LongSheetsAndTablesGoInBlocksAndEveryRepeatIsMarkedAndLinked) {
             EXPECT_EQ(lf(block_text(html, "sheet")), lf(utf8_of_sjis(read_file(text.dir + "/LOG.40D"))));
             EXPECT_GT(texts, 2u);
             EXPECT_GT(tables, 4u);
-            EXPECT_EQ(rows, 1500u + 500u);    // the second round, and every third call's third
+            EXPECT_EQ(rows, 1500u + 500u);  // the second round, and every third call's third
             EXPECT_EQ(marks.size(), rows);  // each marked in the sheet
         } else if (std::string(mode) == "veb") {
             EXPECT_EQ(lf(block_text(html, "log")), lf(read_file(text.dir + "/LOG.ALD")));
             EXPECT_GT(texts, 10u);
         } else if (std::string(mode) == "fenro") {
-            EXPECT_EQ(rows, 3500u);          // every contact on 7 MHz of a call worked twice there
-            EXPECT_EQ(listed, 750);   // the stations of the list (7 and 14 MHz) with repeats on 7
+            EXPECT_EQ(rows, 3500u);  // every contact on 7 MHz of a call worked twice there
+            EXPECT_EQ(listed, 750);  // the stations of the list (7 and 14 MHz) with repeats on 7
             EXPECT_GT(texts, 8u);
         }
     }
@@ -383,9 +389,10 @@ TEST(Page, UnderModesTheRepeatOfItsOwnModeIsMarked) {
                       converted_line(12, 20, 833, "JA1AAA", "7", "SSB 59 13");
     RunIn page = run_in(log, "meskar", {"-HTML", "-MODES", "log"});
     std::string html = read_file(page.dir + "/LOG.HTM");
-    EXPECT_NE(html.find("JA1AAA    JA1AAA    <a class=\"rep\" id=\"band-7-rep-1\" href=\"#band-7-row-1\">JA1AAA</a>"
-                        "    <a class=\"rep\" id=\"band-7-rep-2\" href=\"#band-7-row-2\">JA1AAA</a>"),
-              std::string::npos);
+    EXPECT_NE(
+        html.find("JA1AAA    JA1AAA    <a class=\"rep\" id=\"band-7-rep-1\" href=\"#band-7-row-1\">JA1AAA</a>"
+                  "    <a class=\"rep\" id=\"band-7-rep-2\" href=\"#band-7-row-2\">JA1AAA</a>"),
+        std::string::npos);
     EXPECT_EQ(repeats_on(html).size(), 2u);
     expect_links_hold(html);
 }

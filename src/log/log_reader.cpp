@@ -217,9 +217,9 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
 // passes over, and each line is read in its turn as ever.
 inline constexpr std::uint32_t LinesAhead = 16;
 struct Scout {
-    const char* at;        // the next line it looks at, in the input's buffer
-    std::uint32_t ahead;   // lines it has looked at that the reader has not yet read
-    std::uint32_t refills; // the buffer's, when `at` was taken
+    const char* at;         // the next line it looks at, in the input's buffer
+    std::uint32_t ahead;    // lines it has looked at that the reader has not yet read
+    std::uint32_t refills;  // the buffer's, when `at` was taken
 };
 
 // Asks for the repeat slot of a line still to come, as take_line will count it.

@@ -84,8 +84,8 @@ void page_text_close(Sheet* sheet) { put_text(sheet->out, "</pre></div>\n"); }
 void page_table_open(Sheet* sheet, const char* kind, const char* head) {
     sheet->chunk_rows = 0;
     sheet->table_class = kind;
-    put_texts(sheet->out, {"<div class=\"rows\"><table class=\"", kind, "\">\n<thead>", head,
-                           "</thead>\n<tbody>\n"});
+    put_texts(sheet->out,
+              {"<div class=\"rows\"><table class=\"", kind, "\">\n<thead>", head, "</thead>\n<tbody>\n"});
 }
 
 void page_table_row_next(Sheet* sheet) {
@@ -307,8 +307,8 @@ void put_repeats_head(Sheet* sheet, int band, const char* note) {
     char id[32], title[32];
     band_section_id(id, sizeof id, band);
     band_title(title, sizeof title, band);
-    put_texts(out, {"<h3 id=\"", id, "-repeats\">Repeats on ", title, "</h3>\n<p class=\"note\">", note,
-                    "</p>\n"});
+    put_texts(
+        out, {"<h3 id=\"", id, "-repeats\">Repeats on ", title, "</h3>\n<p class=\"note\">", note, "</p>\n"});
     page_table_open(sheet, "repeats", "<tr><th>Station</th><th>Contact</th><th>Time</th><th>Line</th></tr>");
 }
 
@@ -334,8 +334,8 @@ static void put_repeat_station(Sheet* sheet, PageRow* row, TextRef call, const c
     if (href != nullptr) row_add(row, "</a>");
 }
 
-void put_repeat_row(Sheet* sheet, TextRef call, std::uint32_t order, std::uint32_t time,
-                    std::uint64_t line, const char* id, const char* href) {
+void put_repeat_row(Sheet* sheet, TextRef call, std::uint32_t order, std::uint32_t time, std::uint64_t line,
+                    const char* id, const char* href) {
     PageRow row;
     row.len = 0;
     put_repeat_station(sheet, &row, call, id, href);
@@ -394,9 +394,8 @@ void page_mark_entry(Sheet* sheet, TextRef key) {
     r->station = key;
     if (r->place == 1) return;
     const RepeatedContact** at = std::lower_bound(
-        r->rows, r->rows + r->count, key, [r](const RepeatedContact* c, TextRef k) {
-            return table_order(c->call, c->place, k, r->place) < 0;
-        });
+        r->rows, r->rows + r->count, key,
+        [r](const RepeatedContact* c, TextRef k) { return table_order(c->call, c->place, k, r->place) < 0; });
     if (at == r->rows + r->count || table_order((*at)->call, (*at)->place, key, r->place) != 0) return;
     std::uint32_t row = std::uint32_t(at - r->rows) + 1;
     r->marked[row - 1] = true;
@@ -411,8 +410,9 @@ void page_mark_entry(Sheet* sheet, TextRef key) {
 void put_band_repeats(Sheet* sheet, int band) {
     BandRepeats* r = sheet->repeats;
     if (r == nullptr) return;
-    put_repeats_head(sheet, band,
-                     "Each contact after the first with a station on the band: contact 2 is the first repeat.");
+    put_repeats_head(
+        sheet, band,
+        "Each contact after the first with a station on the band: contact 2 is the first repeat.");
     for (std::uint32_t k = 0; k < r->count; ++k) {
         const RepeatedContact* c = r->rows[k];
         char id[48], back[48];

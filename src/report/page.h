@@ -96,10 +96,10 @@ void page_table_close(Sheet* sheet);
 struct BandRepeats {
     const RepeatedContact** rows;  // by station (text order), each station's in log order
     std::uint32_t count;
-    bool* marked;                  // rows[i] is marked in the sheet
-    TextRef station;               // the station of the walk's last entry, 0 before the first
-    std::uint32_t place;           // and that entry's place among its entries
-    char open[128];                // the markup of the mark at hand
+    bool* marked;         // rows[i] is marked in the sheet
+    TextRef station;      // the station of the walk's last entry, 0 before the first
+    std::uint32_t place;  // and that entry's place among its entries
+    char open[128];       // the markup of the mark at hand
 };
 /// Gathers the repeats of `band`, where it has any, for its sheet (sheet->repeats).
 void page_gather_repeats(Sheet* sheet, int band);
@@ -119,8 +119,8 @@ void put_band_repeats(Sheet* sheet, int band);
 /// contact with it this is, its time and line; line 0: not known), and its end. The row's
 /// `id` (or null) and the link of its station (`href`, or null) are the caller's.
 void put_repeats_head(Sheet* sheet, int band, const char* note);
-void put_repeat_row(Sheet* sheet, TextRef call, std::uint32_t order, std::uint32_t time,
-                    std::uint64_t line, const char* id, const char* href);
+void put_repeat_row(Sheet* sheet, TextRef call, std::uint32_t order, std::uint32_t time, std::uint64_t line,
+                    const char* id, const char* href);
 void put_repeats_end(Sheet* sheet);
 /// A time as the page shows it: "12-20 2102"; "" for NoTime.
 void time_text(char* out, std::size_t cap, std::uint32_t time);
