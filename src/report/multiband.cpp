@@ -178,12 +178,9 @@ static void step(ContactAt* at) {
 static void write_band_repeats(Sheet* sheet, const MultiBandLists* lists, const bool* listed, int band) {
     if (lists->repeats[band].count == 0) return;
     TextOut* out = sheet->out;
-    char id[48], href[32];
-    band_section_id(id, sizeof id, band);
-    band_title(href, sizeof href, band);
-    put_texts(out, {"<h3 id=\"", id, "-repeats\">Repeats on ", href, "</h3>\n<p class=\"note\">",
-                    "Every station worked more than once on the band, with each of its contacts there: "
-                    "its time (and line).</p>\n"});
+    put_repeats_heading(sheet, band,
+                        "Every station worked more than once on the band, with each of its contacts there: "
+                        "its time (and line).");
     page_text_open(sheet, "sheet");
     put_text(out, "Station        Contacts  Time (line) of each contact\n");
     PageRow row;
@@ -193,6 +190,7 @@ static void write_band_repeats(Sheet* sheet, const MultiBandLists* lists, const 
         std::uint32_t contacts = 0;
         for (ContactAt n = at; n.run != nullptr && n.run->item[n.i].station == first.station; step(&n))
             ++contacts;
+        char id[48], href[32];
         std::snprintf(id, sizeof id, "s%u-%s", first.station, BandTable[band].name);
         std::snprintf(href, sizeof href, "s%u", first.station);
         add_station(out, &row, first.key, id, listed[first.station] ? href : nullptr);

@@ -81,21 +81,24 @@ void page_text_row_done(Sheet* sheet) {
 
 void page_text_close(Sheet* sheet) { put_text(sheet->out, "</pre></div>\n"); }
 
-void page_table_open(Sheet* sheet, const char* kind, const char* head) {
+// A table of class `kind` whose header row is `head` (<tr>...</tr>), in blocks of rows;
+// every block a table of the same fixed columns.
+static void page_table_open(Sheet* sheet, const char* kind, const char* head) {
     sheet->chunk_rows = 0;
     sheet->table_class = kind;
     put_texts(sheet->out,
               {"<div class=\"rows\"><table class=\"", kind, "\">\n<thead>", head, "</thead>\n<tbody>\n"});
 }
 
-void page_table_row_next(Sheet* sheet) {
+// Comes before each row of the table: a full block is closed and the next opened.
+static void page_table_row_next(Sheet* sheet) {
     if (sheet->chunk_rows++ < ChunkRows) return;
     sheet->chunk_rows = 1;
     put_texts(sheet->out, {"</tbody>\n</table></div>\n<div class=\"rows\"><table class=\"",
                            sheet->table_class, "\">\n<tbody>\n"});
 }
 
-void page_table_close(Sheet* sheet) { put_text(sheet->out, "</tbody>\n</table></div>\n"); }
+static void page_table_close(Sheet* sheet) { put_text(sheet->out, "</tbody>\n</table></div>\n"); }
 
 /* ==== rows ==== */
 
@@ -302,55 +305,43 @@ void time_text(char* out, std::size_t cap, std::uint32_t time) {
     *at = '\0';
 }
 
-void put_repeats_head(Sheet* sheet, int band, const char* note) {
-    TextOut* out = sheet->out;
+void put_repeats_heading(Sheet* sheet, int band, const char* note) {
     char id[32], title[32];
     band_section_id(id, sizeof id, band);
     band_title(title, sizeof title, band);
-    put_texts(
-        out, {"<h3 id=\"", id, "-repeats\">Repeats on ", title, "</h3>\n<p class=\"note\">", note, "</p>\n"});
-    page_table_open(sheet, "repeats", "<tr><th>Station</th><th>Contact</th><th>Time</th><th>Line</th></tr>");
+    put_texts(sheet->out, {"<h3 id=\"", id, "-repeats\">Repeats on ", title, "</h3>\n<p class=\"note\">",
+                           note, "</p>\n"});
 }
 
-// A row of the repeats' table up to its station's cell: its id and its station's link.
-static void put_repeat_station(Sheet* sheet, PageRow* row, TextRef call, const char* id, const char* href) {
+// A row of the repeats' table: its `id`, its station (linking to `href`, its mark, or not
+// linked where it has none), which contact with it this is, its time and line (0: not known).
+static void put_repeat_row(Sheet* sheet, const RepeatedContact* c, const char* id, const char* href) {
     page_table_row_next(sheet);
     KeyRoom room;
     std::size_t len = 0;
-    const char* text = key_text(call, &room, &len);
-    row_add(row, "<tr");  // the end tags of a row and its cells go without saying
-    if (id != nullptr) {
-        row_add(row, " id=\"");
-        row_add(row, id);
-        row_add(row, "\"");
-    }
-    row_add(row, "><td>");
-    if (href != nullptr) {
-        row_add(row, "<a href=\"#");
-        row_add(row, href);
-        row_add(row, "\">");
-    }
-    row_add_log(sheet->out, row, text, len);
-    if (href != nullptr) row_add(row, "</a>");
-}
-
-void put_repeat_row(Sheet* sheet, TextRef call, std::uint32_t order, std::uint32_t time, std::uint64_t line,
-                    const char* id, const char* href) {
-    PageRow row;
+    const char* text = key_text(c->call, &room, &len);
+    PageRow row;  // the end tags of a row and its cells go without saying
     row.len = 0;
-    put_repeat_station(sheet, &row, call, id, href);
+    row_add(&row, "<tr id=\"");
+    row_add(&row, id);
+    row_add(&row, "\"><td>");
+    if (href != nullptr) {
+        row_add(&row, "<a href=\"#");
+        row_add(&row, href);
+        row_add(&row, "\">");
+    }
+    row_add_log(sheet->out, &row, text, len);
+    if (href != nullptr) row_add(&row, "</a>");
     char when[24];
-    time_text(when, sizeof when, time);
+    time_text(when, sizeof when, c->time);
     row_add(&row, "<td>");
-    row_add_number(&row, order);
+    row_add_number(&row, c->order);
     row_add(&row, "<td>");
     row_add(&row, when);
     row_add(&row, "<td>");
-    if (line != 0) row_add_number(&row, line);
+    if (c->line != 0) row_add_number(&row, c->line);
     row_end(sheet->out, &row);
 }
-
-void put_repeats_end(Sheet* sheet) { page_table_close(sheet); }
 
 /* ==== the marks ==== */
 
@@ -410,17 +401,17 @@ void page_mark_entry(Sheet* sheet, TextRef key) {
 void put_band_repeats(Sheet* sheet, int band) {
     BandRepeats* r = sheet->repeats;
     if (r == nullptr) return;
-    put_repeats_head(
+    put_repeats_heading(
         sheet, band,
         "Each contact after the first with a station on the band: contact 2 is the first repeat.");
+    page_table_open(sheet, "repeats", "<tr><th>Station</th><th>Contact</th><th>Time</th><th>Line</th></tr>");
     for (std::uint32_t k = 0; k < r->count; ++k) {
-        const RepeatedContact* c = r->rows[k];
         char id[48], back[48];
         mark_id(id, sizeof id, band, "row", k + 1);
         mark_id(back, sizeof back, band, "rep", k + 1);
-        put_repeat_row(sheet, c->call, c->order, c->time, c->line, id, r->marked[k] ? back : nullptr);
+        put_repeat_row(sheet, r->rows[k], id, r->marked[k] ? back : nullptr);
     }
-    put_repeats_end(sheet);
+    page_table_close(sheet);
     dos_heap_free(r->marked);
     dos_heap_free(r->rows);
     dos_heap_free(r);

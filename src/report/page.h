@@ -82,12 +82,6 @@ void page_text_open(Sheet* sheet, const char* kind);
 /// Counts a row of the text ended (its newline written); a full block is closed and the next opened.
 void page_text_row_done(Sheet* sheet);
 void page_text_close(Sheet* sheet);
-/// Opens a table of class `kind` whose header row is `head` (<tr>...</tr>), in blocks of rows;
-/// every block a table of the same fixed columns, so that they line up as one.
-void page_table_open(Sheet* sheet, const char* kind, const char* head);
-/// Comes before each row of the table: a full block is closed and the next opened.
-void page_table_row_next(Sheet* sheet);
-void page_table_close(Sheet* sheet);
 
 /* ==== the repeats ==== */
 
@@ -113,14 +107,10 @@ bool page_counts_repeats();
 std::uint32_t repeats_on_band(int band);
 /// The table of the repeated contacts on `band` that the reading kept (nothing when there
 /// are none), grouped by station, each station's contacts in log order, each linked to its
-/// mark in the sheet and back (page_gather_repeats); frees what was gathered.
+/// mark in the sheet and back (page_gather_repeats), in blocks of fixed columns that line
+/// up as one table; frees what was gathered.
 void put_band_repeats(Sheet* sheet, int band);
-/// The parts of such a table: its heading and `note`, a row (the station's key, which
-/// contact with it this is, its time and line; line 0: not known), and its end. The row's
-/// `id` (or null) and the link of its station (`href`, or null) are the caller's.
-void put_repeats_head(Sheet* sheet, int band, const char* note);
-void put_repeat_row(Sheet* sheet, TextRef call, std::uint32_t order, std::uint32_t time, std::uint64_t line,
-                    const char* id, const char* href);
-void put_repeats_end(Sheet* sheet);
+/// The heading of a band's repeats, their section's anchor ("band-7-repeats"), and `note`.
+void put_repeats_heading(Sheet* sheet, int band, const char* note);
 /// A time as the page shows it: "12-20 2102"; "" for NoTime.
 void time_text(char* out, std::size_t cap, std::uint32_t time);
