@@ -52,6 +52,7 @@ struct RepeatTable {
 /// kept for the run, and what it remembers of each tree between order_index and the walks.
 struct Level;
 struct Sorting;
+struct Placed;
 struct Reading;
 struct RunText;
 struct Record;
@@ -74,6 +75,7 @@ struct OrderState {
     bool* top_one_key;           // and, for the crowded ones, whether they hold one key only
     int top_bits;                // the rooms above hold 2^top_bits buckets
     Sorting* group_room;         // room for group_room_size entries
+    Placed* placed;              // and their records, sorted there
     Reading* reading;            // one a bucket of a group, group_room_size at most
     std::uint32_t group_room_size;
     RunText* run_texts;  // a run of look-alike callsigns: room for run_room and as many again

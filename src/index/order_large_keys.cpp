@@ -134,17 +134,25 @@ static int top_bits_for(std::uint32_t count) {
     return std::clamp(bit_length(count) - 4, LeastTopBits, MostTopBits);
 }
 
+// A group's entries in the room: what the visit is shown of each (its key and its
+// line's text, read off the node as its chain is read, so that showing the group never
+// goes back to the node), and a record a line of its order within the group and its
+// place in the room, which is all the sort moves: eight bytes, as many to the cache line
+// as the cache holds the most.
 struct Sorting {
-    std::uint64_t key;
-    IndexNode* node;
+    TextRef key, value;
+};
+struct Placed {
+    std::uint32_t order;  // the key less the group's lowest
+    std::uint32_t at;     // in the room
 };
 struct Reading {  // a bucket's chain read into its part of the room
     IndexNode* at;
-    Sorting* to;
+    std::uint32_t to;
 };
 // Once a group is read, its reading room is free: the radix sort of the group takes it as
 // its second room.
-static_assert(sizeof(Reading) >= sizeof(Sorting) && alignof(Reading) >= alignof(Sorting));
+static_assert(sizeof(Reading) >= sizeof(Placed) && alignof(Reading) >= alignof(Placed));
 
 // The buckets too large for the room (a few callsigns worked many thousand times) are
 // linked again in log order in one more pass straight through the node blocks, rather
@@ -175,15 +183,11 @@ static void relink_crowded(IndexNode* const* blocks, const TreeStats* st, int sh
         if (o.top_count[d] > o.group_room_size && !one_key[d]) o.top_last[d] = nullptr;
 }
 
-// Sorts the n entries of a group's room by key, stably, on the bits that the keys' span
-// needs, the room and `spare` taking turns. Returns the one that holds the sorted entries.
-static Sorting* radix_group(Sorting* from, Sorting* spare, std::uint32_t n) {
-    std::uint64_t low = from[0].key, high = from[0].key;
-    for (std::uint32_t i = 1; i < n; ++i) {
-        low = std::min(low, from[i].key);
-        high = std::max(high, from[i].key);
-    }
-    lsd_radix_sort(from, spare, n, bit_length(high - low), [low](const Sorting& e) { return e.key - low; });
+// Sorts the n records of a group by order, stably, on the bits that their span needs,
+// the records and `spare` taking turns. Returns the one that holds the sorted records.
+static Placed* radix_group(Placed* from, Placed* spare, std::uint32_t n, std::uint32_t low,
+                           std::uint32_t high) {
+    lsd_radix_sort(from, spare, n, bit_length(high - low), [low](const Placed& p) { return p.order - low; });
     return from;
 }
 
@@ -196,7 +200,8 @@ void take_large_rooms(std::uint32_t count) {
     bits = std::max(bits, o.top_bits);
     for (void* p :
          {static_cast<void*>(o.top_first), static_cast<void*>(o.top_last), static_cast<void*>(o.top_count),
-          static_cast<void*>(o.top_one_key), static_cast<void*>(o.group_room), static_cast<void*>(o.reading)})
+          static_cast<void*>(o.top_one_key), static_cast<void*>(o.group_room), static_cast<void*>(o.placed),
+          static_cast<void*>(o.reading)})
         dos_heap_free(p);
     o.group_room_size = index_limits.group_room;
     o.top_bits = bits;
@@ -205,13 +210,26 @@ void take_large_rooms(std::uint32_t count) {
     o.top_count = static_cast<std::uint32_t*>(dos_heap_alloc(sizeof(std::uint32_t) << bits));
     o.top_one_key = static_cast<bool*>(dos_heap_alloc(sizeof(bool) << bits));
     o.group_room = static_cast<Sorting*>(dos_heap_alloc(sizeof(Sorting) * o.group_room_size));
+    o.placed = static_cast<Placed*>(dos_heap_alloc(sizeof(Placed) * o.group_room_size));
     o.reading = static_cast<Reading*>(dos_heap_alloc(sizeof(Reading) * o.group_room_size));
     if (o.top_first == nullptr || o.top_last == nullptr || o.top_count == nullptr ||
-        o.top_one_key == nullptr || o.group_room == nullptr || o.reading == nullptr)
+        o.top_one_key == nullptr || o.group_room == nullptr || o.placed == nullptr || o.reading == nullptr)
         fail_memory();
 }
 
-static IndexNode* sorting_node(const Sorting& e) { return e.node; }
+// Shows a group's entries in the order of its sorted records, what the visit reads of
+// each asked for some entries ahead: the room itself is at hand in the cache.
+static void show_placed(const Shower& s, const Sorting* room, const Placed* first, const Placed* last) {
+    for (const Placed* p = first; p < last; ++p) {
+        if (last - p > std::ptrdiff_t(2 * LookAhead)) __builtin_prefetch(&room[p[2 * LookAhead].at]);
+        if (last - p > std::ptrdiff_t(LookAhead)) {
+            const Sorting& ahead = room[p[LookAhead].at];
+            ask_for_reads(s, ahead.key, ahead.value);
+        }
+        IndexNode shown{room[p->at].key, room[p->at].value, nullptr, nullptr};
+        s.visit(&shown, s.context);
+    }
+}
 
 // Sorts a large integer-keyed tree as it is walked, a group of buckets at a time, and
 // shows each group's entries straight from the room they were sorted in: the nodes are
@@ -256,19 +274,29 @@ void walk_large(int band, int slot, const Shower& s) {
             ++d;
             continue;
         }
-        // The group: buckets from d on that fit the room together. Their chains are read in
-        // step, each filling its part of the room from the back, so into log order.
+        // The group: buckets from d on that fit the room together, and whose keys, less
+        // the group's lowest, fit the record's 32 bits (a bucket's do: its width is at most
+        // 2^18, the keys spanning 33 bits at most). Their chains are read in step, each
+        // filling its part of the room from the back, so into log order.
+        std::uint64_t group_low = st->low + (std::uint64_t(d) << shift);
         std::uint32_t end = d, used = 0;
         int live = 0;
-        for (; end < buckets && used + o.top_count[end] <= o.group_room_size; ++end) {
+        for (; end < buckets && used + o.top_count[end] <= o.group_room_size &&
+               (end == d || (std::uint64_t(end - d) << shift) + width <= 0xFFFFFFFFu);
+             ++end) {
             used += o.top_count[end];
-            if (o.top_first[end] != nullptr) o.reading[live++] = {o.top_first[end], room + used};
+            if (o.top_first[end] != nullptr) o.reading[live++] = {o.top_first[end], used};
         }
+        std::uint32_t low = 0xFFFFFFFFu, high = 0;
         while (live > 0) {
             for (int j = 0; j < live;) {
                 Reading& r = o.reading[j];
                 IndexNode* n = r.at;
-                *--r.to = {link_key(n), n};
+                std::uint32_t at = --r.to, order = std::uint32_t(link_key(n) - group_low);
+                room[at] = {n->key, n->value};
+                o.placed[at] = {order, at};
+                low = std::min(low, order);
+                high = std::max(high, order);
                 r.at = n->right;
                 if (r.at != nullptr) {
                     __builtin_prefetch(r.at);
@@ -278,22 +306,18 @@ void walk_large(int band, int slot, const Shower& s) {
                 }
             }
         }
-        auto by_key = [](const Sorting& a, const Sorting& b) { return a.key < b.key; };
-        if (used > index_limits.small_chain && !std::is_sorted(room, room + used, by_key)) {
-            // The buckets lie in the room in key order, each in log order: sorting the whole
-            // group stably sorts each bucket, a few passes where sorting them one by one would
-            // compare each entry once for every halving of its bucket.
-            Sorting* sorted = radix_group(room, reinterpret_cast<Sorting*>(o.reading), used);
-            show_sorted(s, sorted, sorted + used, sorting_node);
-            d = end;
-            continue;
+        // The buckets lie in the room in key order, each in log order: sorting the whole group
+        // stably sorts each bucket, a few passes where sorting them one by one would compare
+        // each entry once for every halving of its bucket.
+        Placed* sorted = o.placed;
+        auto by_order = [](const Placed& a, const Placed& b) { return a.order < b.order; };
+        if (!std::is_sorted(sorted, sorted + used, by_order)) {
+            if (used <= index_limits.small_chain)
+                std::stable_sort(sorted, sorted + used, by_order);
+            else
+                sorted = radix_group(sorted, reinterpret_cast<Placed*>(o.reading), used, low, high);
         }
-        Sorting* from = room;
-        for (; d < end; ++d) {  // each bucket sorted by the bits below its top ones, stably
-            Sorting* last = from + o.top_count[d];
-            if (!std::is_sorted(from, last, by_key)) std::stable_sort(from, last, by_key);
-            show_sorted(s, from, last, sorting_node);
-            from = last;
-        }
+        show_placed(s, room, sorted, sorted + used);
+        d = end;
     }
 }
