@@ -196,6 +196,45 @@ TEST(LogReader, FieldsAreTakenFromTheirColumnOnward) {
     EXPECT_EQ(read_entries(CALL, Line.substr(0, 50) + "\n"), std::vector<Filed>{});  // no points: 0
 }
 
+// The callsign word ends at the first space (a blank, a tab, CR, LF, VT or FF) or at the
+// line's end, however long it is and whatever its other bytes: a control character or a
+// Shift-JIS byte is part of the word.
+TEST(LogReader, TheCallsignWordEndsAtTheFirstSpaceOnly) {
+    struct Case {
+        std::string line, word;
+    } cases[] = {
+        {"QA1ABC x", "QA1ABC"},
+        {"QA1ABCD", "QA1ABCD"},    // at the line's end, seven bytes
+        {"QA1ABCDE", "QA1ABCDE"},  // eight
+        {"QA1ABCDEF", "QA1ABCDEF"},
+        {"QA1ABCDEFGHIJKLM\tx", "QA1ABCDEFGHIJKLM"},
+        {"QA1ABCDEFGHIJKLMNOPQ", "QA1ABCDEFGHIJKLMNOPQ"},
+        {"QA1\x01"
+         "BCDEFGH x",
+         "QA1\x01"
+         "BCDEFGH"},
+        {"QA1AB\x1f"
+         "C",
+         "QA1AB\x1f"
+         "C"},
+        {"\x88\x9f"
+         "QA1ABCD x",
+         "\x88\x9f"
+         "QA1ABCD"},
+        {"QA1AB\x0b"
+         "CDEFG",
+         "QA1AB"},
+        {"QA1ABCDE\x0c"
+         "FG",
+         "QA1ABCDE"},
+        {"Q x", "Q"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read_entries(CALL | opt::ZEROPOINT | opt::NOBAND | opt::NOLAST, c.line + "\n"),
+                  (std::vector<Filed>{{0, 0, c.word, c.word}}))
+            << c.line;
+}
+
 TEST(LogReader, LayoutAndCallsignColumnAreDecidedOnce) {
     std::string wide_head = "m" + std::string(79, '-') + "\n";
     std::string wide_line = Line.substr(0, 58);

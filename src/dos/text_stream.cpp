@@ -116,8 +116,12 @@ static char* plain_line(char* p, std::size_t n) {
 #ifdef __SSE2__
     const __m128i newline = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), ctrl_z = _mm_set1_epi8(0x1A);
     const __m128i nul = _mm_setzero_si128();
+    const __m128i controls = _mm_set1_epi8(0x1F);
     for (; i + 16 <= n; i += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        // Every byte that ends or breaks the common line is a control character: sixteen
+        // bytes of a callsign, a time or spaces pass on one test.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, controls), nul)) == 0) continue;
         auto ends = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline)));
         auto special = unsigned(_mm_movemask_epi8(_mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, ctrl_z)), _mm_cmpeq_epi8(v, nul))));
@@ -134,7 +138,8 @@ static char* plain_line(char* p, std::size_t n) {
 
 int text_read(TextIn* in, Piece* piece) {
     if (in->ended) return 0;
-    if (!fill(in)) return -1;
+    // A whole piece's worth lies ahead nearly always: the buffer is filled only when not.
+    if (!in->at_eof && in->len - in->pos <= PieceMax && !fill(in)) return -1;
     // The common line: its newline within reach and nothing special before it. It is
     // handed out in place, its newline turned into the terminating zero.
     char* p = in->buf + in->pos;

@@ -90,9 +90,12 @@ std::uint32_t noascii_class(const char* s) {
 
 std::uint32_t key_noascii_class(TextRef key) {
     if (!text_in_ref(key)) return noascii_class(reinterpret_cast<const char*>(key));
-    std::int16_t c[6];  // the held bytes, the first lowest, zeros after the last
-    for (int i = 0; i < 6; ++i) c[i] = std::int8_t(std::uint8_t(std::uint64_t(key) >> (8 * (i + 1))));
-    return class_of(c);
+    // The held bytes, the first lowest, zeros after the last: every line of a NOASCII log
+    // comes here, so the ranks are worked out from them where they are, with no copy.
+    std::uint64_t b = std::uint64_t(key) >> 8;
+    auto at = [b](int i) { return std::int16_t(std::int8_t(std::uint8_t(b >> (8 * i)))); };
+    std::int16_t c[6] = {at(0), at(1), at(2), at(3), at(4), at(5)};
+    return std::uint32_t(prefix_rank_of(c) + 32768) << 16 | std::uint32_t(suffix_rank_of(c) + 32768);
 }
 
 // Each character as its signed value plus 128, so 0x80 maps to 0 and 0x7F to 255; the end

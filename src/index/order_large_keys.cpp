@@ -143,12 +143,13 @@ struct Sorting {
     TextRef key, value;
 };
 struct Placed {
-    std::uint32_t order;  // the key less the group's lowest
+    std::uint32_t order;  // in the group: its bucket's place, and the key's bits below the buckets'
     std::uint32_t at;     // in the room
 };
 struct Reading {  // a bucket's chain read into its part of the room
     IndexNode* at;
     std::uint32_t to;
+    std::uint32_t rank;  // the bucket's place in the group, as the high bits of the order
 };
 // Once a group is read, its reading room is free: the radix sort of the group takes it as
 // its second room.
@@ -183,11 +184,10 @@ static void relink_crowded(IndexNode* const* blocks, const TreeStats* st, int sh
         if (o.top_count[d] > o.group_room_size && !one_key[d]) o.top_last[d] = nullptr;
 }
 
-// Sorts the n records of a group by order, stably, on the bits that their span needs,
-// the records and `spare` taking turns. Returns the one that holds the sorted records.
-static Placed* radix_group(Placed* from, Placed* spare, std::uint32_t n, std::uint32_t low,
-                           std::uint32_t high) {
-    lsd_radix_sort(from, spare, n, bit_length(high - low), [low](const Placed& p) { return p.order - low; });
+// Sorts the n records of a group by order, stably, on the bits below `bits`, the records
+// and `spare` taking turns. Returns the one that holds the sorted records.
+static Placed* radix_group(Placed* from, Placed* spare, std::uint32_t n, int bits) {
+    lsd_radix_sort(from, spare, n, bits, [](const Placed& p) { return p.order; });
     return from;
 }
 
@@ -246,14 +246,22 @@ void walk_large(int band, int slot, const Shower& s) {
     std::fill(o.top_count, o.top_count + buckets, 0u);
     IndexNode* const* blocks = tree_blocks(band, slot);
     bool keys_kept = integer_keys_kept();
-    for (std::uint32_t i = 0; i < st->count; ++i) {  // each bucket: its entries in reverse log order
-        IndexNode* n = tree_entry(blocks, i);
-        std::uint64_t k = keys_kept ? link_key(n) : integer_key(n->key);
-        set_link_key(n, k);
-        std::uint32_t d = std::uint32_t((k - st->low) >> shift);
-        n->right = o.top_first[d];
-        o.top_first[d] = n;
-        ++o.top_count[d];
+    // Each bucket: its entries in reverse log order. The node blocks lie among the text
+    // blocks, each a stream of its own that the processor does not follow from the one
+    // before: the next block's first lines are asked for as each block is begun.
+    for (std::uint32_t first = 0, b = 0; first < st->count; first += NodesPerBlock, ++b) {
+        std::uint32_t in_block = std::min(NodesPerBlock, st->count - first);
+        if (st->count - first > NodesPerBlock)
+            for (std::uint32_t line = 0; line < 4; ++line)
+                __builtin_prefetch(reinterpret_cast<const char*>(blocks[b + 1]) + 64 * line);
+        for (IndexNode* n = blocks[b]; n < blocks[b] + in_block; ++n) {
+            std::uint64_t k = keys_kept ? link_key(n) : integer_key(n->key);
+            set_link_key(n, k);
+            std::uint32_t d = std::uint32_t((k - st->low) >> shift);
+            n->right = o.top_first[d];
+            o.top_first[d] = n;
+            ++o.top_count[d];
+        }
     }
     bool crowded = false;
     for (std::uint32_t d = 0; d < buckets; ++d) crowded = crowded || o.top_count[d] > o.group_room_size;
@@ -274,29 +282,29 @@ void walk_large(int band, int slot, const Shower& s) {
             ++d;
             continue;
         }
-        // The group: buckets from d on that fit the room together, and whose keys, less
-        // the group's lowest, fit the record's 32 bits (a bucket's do: its width is at most
-        // 2^18, the keys spanning 33 bits at most). Their chains are read in step, each
-        // filling its part of the room from the back, so into log order.
-        std::uint64_t group_low = st->low + (std::uint64_t(d) << shift);
+        // The group: buckets from d on that fit the room together. Each entry's order in the
+        // group is its bucket's place among the group's buckets that hold entries, above the
+        // bits below the buckets' (so that the group sorts on as few bits as its buckets
+        // need, whatever the empty ones between them), and the group takes no more buckets
+        // than that fits 32 bits. Their chains are read in step, each filling its part of
+        // the room from the back, so into log order.
         std::uint32_t end = d, used = 0;
         int live = 0;
-        for (; end < buckets && used + o.top_count[end] <= o.group_room_size &&
-               (end == d || (std::uint64_t(end - d) << shift) + width <= 0xFFFFFFFFu);
-             ++end) {
+        for (; end < buckets && used + o.top_count[end] <= o.group_room_size; ++end) {
+            if (o.top_first[end] == nullptr) continue;
+            if (live > 0 && (std::uint64_t(live + 1) << shift) > (std::uint64_t(1) << 32)) break;
             used += o.top_count[end];
-            if (o.top_first[end] != nullptr) o.reading[live++] = {o.top_first[end], used};
+            o.reading[live] = {o.top_first[end], used, std::uint32_t(std::uint64_t(live) << shift)};
+            ++live;
         }
-        std::uint32_t low = 0xFFFFFFFFu, high = 0;
+        const int live_buckets = live;
         while (live > 0) {
             for (int j = 0; j < live;) {
                 Reading& r = o.reading[j];
                 IndexNode* n = r.at;
-                std::uint32_t at = --r.to, order = std::uint32_t(link_key(n) - group_low);
+                std::uint32_t at = --r.to, order = r.rank | std::uint32_t((link_key(n) - st->low) & width);
                 room[at] = {n->key, n->value};
                 o.placed[at] = {order, at};
-                low = std::min(low, order);
-                high = std::max(high, order);
                 r.at = n->right;
                 if (r.at != nullptr) {
                     __builtin_prefetch(r.at);
@@ -315,7 +323,8 @@ void walk_large(int band, int slot, const Shower& s) {
             if (used <= index_limits.small_chain)
                 std::stable_sort(sorted, sorted + used, by_order);
             else
-                sorted = radix_group(sorted, reinterpret_cast<Placed*>(o.reading), used, low, high);
+                sorted = radix_group(sorted, reinterpret_cast<Placed*>(o.reading), used,
+                                     bit_length((std::uint64_t(live_buckets - 1) << shift) | width));
         }
         show_placed(s, room, sorted, sorted + used);
         d = end;

@@ -25,10 +25,8 @@ IndexLimits index_limits = DefaultIndexLimits;
 
 IndexNode* const* tree_blocks(int band, int slot) { return index_state.blocks[band][slot].at; }
 
-// The place for the next node of a tree that holds `filed` nodes.
-static IndexNode* next_tree_node(NodeBlocks* b, std::uint32_t filed) {
-    std::uint32_t i = filed % NodesPerBlock;
-    if (i != 0) return b->at[b->count - 1] + i;
+// The place for the node that starts a tree's next block.
+static IndexNode* new_tree_block(NodeBlocks* b) {
     if (b->count == b->room) {
         std::uint32_t room = b->room == 0 ? 16 : b->room * 2;
         auto* bigger = static_cast<IndexNode**>(dos_heap_alloc(room * sizeof(IndexNode*)));
@@ -95,13 +93,14 @@ bool integer_keys_kept() {
 void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) {
     IndexNode** root = tree_root(band, slot);
     if (index_option(opt::NOLAST)) slot = 0;
-    IndexNode* node = next_tree_node(&index_state.blocks[band][slot], index_state.stats[band][slot].count++);
+    NodeBlocks* blocks = &index_state.blocks[band][slot];
+    std::uint32_t in_block = index_state.stats[band][slot].count++ % NodesPerBlock;
+    IndexNode* node = in_block != 0 ? blocks->at[blocks->count - 1] + in_block : new_tree_block(blocks);
     *node = IndexNode{key, value, nullptr, nullptr};
     // A letter-grouped log fills hundreds of trees at once, each its own stream of fresh
     // memory, more than the processor follows by itself: the tree's next cache line is
     // asked for now, long before the tree's next entry comes to be written there.
-    if ((index_state.stats[band][slot].count - 1) % NodesPerBlock + 2 < NodesPerBlock)
-        __builtin_prefetch(node + 2, 1);
+    if (in_block + 2 < NodesPerBlock) __builtin_prefetch(node + 2, 1);
     if (warnings_on() && key != 0) {  // two remark lines never warn
         std::uint32_t entry = index_state.stats[band][slot].count - 1;
         std::uint32_t k = count_repeats(tree_number(band, slot), entry, node);

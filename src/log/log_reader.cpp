@@ -7,6 +7,7 @@
 #include "log/log_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -69,10 +70,27 @@ std::int16_t read_number_field(const char* line, std::size_t len, std::size_t co
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
 }
 
+// Where the word at i ends: at the first space at or after it, or at len. Every line's
+// callsign (and band) is measured here, so eight bytes are looked at a time for the first
+// byte below 0x21 (the spaces and the other control characters), from which the bytes are
+// looked at one by one: the borrow of the test is exact at the lowest byte it marks.
+static std::size_t word_end(const char* line, std::size_t len, std::size_t i) {
+    for (; std::endian::native == std::endian::little && i + 8 <= len; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, line + i, sizeof w);
+        std::uint64_t low = (w - 0x2121212121212121u) & ~w & 0x8080808080808080u;
+        if (low != 0) {
+            i += std::size_t(std::countr_zero(low) / 8);
+            break;
+        }
+    }
+    while (i < len && !is_space_ascii(line[i])) ++i;
+    return i;
+}
+
 std::size_t read_word_field(const char* line, std::size_t len, std::size_t col, const char** start) {
     std::size_t i = skip_space(line, len, col);
-    std::size_t j = i;
-    while (j < len && !is_space_ascii(line[j])) ++j;
+    std::size_t j = word_end(line, len, i);
     *start = line + (i < len ? i : len);
     return j > i ? j - i : 0;
 }
@@ -171,20 +189,18 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
             if (band != 0 && base != 0 && warnings_on())
                 ask_for_repeat_slot(tree_number(band, log_option(opt::NOLAST) ? 0 : slot), w + from, base);
         }
-        char word[PieceMax + 1];
-        std::memcpy(word, w, shown);
-        word[shown] = '\0';
+        // The texts are stored from the line itself: each store takes its length and ends
+        // its copy with a zero.
         if (!multi && log_option(opt::BODYLINE))
             value = store_text(line, len);
         else if (!multi)  // a short callsign lives in its reference, a long one in the pool
-            value = store_shown_text(word, shown);
+            value = store_shown_text(w, shown);
         if (log_option(opt::CALLORDER)) {
             if (shown == base && value != 0 && !log_option(opt::BODYLINE) && texts_in_place() &&
                 !text_in_ref(value)) {
                 key = value;  // the pooled text is the base callsign itself: one copy serves both
             } else {
-                word[from + base] = '\0';
-                key = store_key_text(word + from, base);
+                key = store_key_text(w + from, base);
             }
         } else {
             key = time_key(line, len);

@@ -45,8 +45,23 @@ TextRef store_text(const char* text, std::size_t n) {
 static constexpr std::size_t RefTextMax = sizeof(TextRef) - 1;
 static_assert(RefTextMax <= 7, "the length fits its three bits");
 
+// Every callsign of a log is held this way: four bytes at a time, the two reads of a text
+// of four to seven bytes overlapping where it is shorter than eight.
 static TextRef text_ref(const char* text, std::size_t n) {
     TextRef ref = 1 | TextRef(n) << 1;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t bytes = 0;
+        if (n >= 4) {
+            std::uint32_t first, last;
+            std::memcpy(&first, text, 4);
+            std::memcpy(&last, text + n - 4, 4);
+            bytes = first | std::uint64_t(last) << (8 * (n - 4));
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                bytes |= std::uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
+        }
+        return ref | TextRef(bytes) << 8;
+    }
     for (std::size_t i = 0; i < n; ++i) ref |= TextRef(static_cast<unsigned char>(text[i])) << (8 * (i + 1));
     return ref;
 }

@@ -14,8 +14,8 @@ using TextRef = std::uintptr_t;
 /// Stores `text` and returns its reference. Never refuses: a text that cannot be
 /// stored ends the run (out of memory, or expanded memory full).
 TextRef store_text(const char* text);
-/// The same for a text of n bytes, text[n] its terminating zero (a text the reader has
-/// measured already).
+/// The same for the n bytes at `text` (a text the reader has measured already, as it stands
+/// in its line: the copy gets a terminating zero of its own).
 TextRef store_text(const char* text, std::size_t n);
 /// The same for a text that is only ever fetched back (a callsign of a check list): in
 /// conventional memory, one of up to 7 bytes is held in the reference itself, taking no
