@@ -19,10 +19,11 @@ struct TreeStats {
     std::uint64_t last, low, high;  // integer keys: last filed, smallest, largest
 };
 
-/// The pool blocks that hold one tree's nodes, in log order.
+/// The pool blocks that hold one tree's nodes, in log order, and the free nodes of the last.
 struct NodeBlocks {
     IndexNode** at;
     std::uint32_t count, room;
+    IndexNode *next, *end;
 };
 
 /// One hash table of a RepeatTable: `capacity` slots of one or two words each.

@@ -25,8 +25,9 @@ IndexLimits index_limits = DefaultIndexLimits;
 
 IndexNode* const* tree_blocks(int band, int slot) { return index_state.blocks[band][slot].at; }
 
-// The place for the node that starts a tree's next block.
-static IndexNode* new_tree_block(NodeBlocks* b) {
+// A fresh block for a tree whose last one is full (or that has none yet): its nodes are
+// the free ones now.
+static void new_tree_block(NodeBlocks* b) {
     if (b->count == b->room) {
         std::uint32_t room = b->room == 0 ? 16 : b->room * 2;
         auto* bigger = static_cast<IndexNode**>(dos_heap_alloc(room * sizeof(IndexNode*)));
@@ -39,7 +40,8 @@ static IndexNode* new_tree_block(NodeBlocks* b) {
     auto* block = static_cast<IndexNode*>(pool_block());
     if (block == nullptr) fail_memory();
     b->at[b->count++] = block;
-    return block;
+    b->next = block;
+    b->end = block + NodesPerBlock;
 }
 
 const TreeStats* tree_stats(int band, int slot) { return &index_state.stats[band][slot]; }
@@ -50,10 +52,10 @@ std::uint64_t integer_key(std::uintptr_t key) {
     return std::uint64_t(key_noascii_class(key)) + 1;
 }
 
-// Keeps a tree's statistics as entries arrive, while each is at hand.
+// Keeps a tree's statistics as entries arrive, while each is at hand (a tree's first
+// entry finds them as its first block left them: no key yet, none out of order).
 static std::uint64_t note_key(TreeStats* st, std::uintptr_t key) {
     std::uint64_t k = integer_key(key);
-    if (st->count == 1) *st = TreeStats{1, false, k, k, k};
     st->unsorted = st->unsorted || k < st->last;
     st->last = k;
     st->low = std::min(st->low, k);
@@ -94,15 +96,20 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
     IndexNode** root = tree_root(band, slot);
     if (index_option(opt::NOLAST)) slot = 0;
     NodeBlocks* blocks = &index_state.blocks[band][slot];
-    std::uint32_t in_block = index_state.stats[band][slot].count++ % NodesPerBlock;
-    IndexNode* node = in_block != 0 ? blocks->at[blocks->count - 1] + in_block : new_tree_block(blocks);
+    TreeStats* st = &index_state.stats[band][slot];
+    if (blocks->next == blocks->end) {
+        if (st->count == 0) *st = TreeStats{0, false, 0, ~std::uint64_t(0), 0};
+        new_tree_block(blocks);
+    }
+    ++st->count;
+    IndexNode* node = blocks->next++;
     *node = IndexNode{key, value, nullptr, nullptr};
     // A letter-grouped log fills hundreds of trees at once, each its own stream of fresh
     // memory, more than the processor follows by itself: the tree's next cache line is
     // asked for now, long before the tree's next entry comes to be written there.
-    if (in_block + 2 < NodesPerBlock) __builtin_prefetch(node + 2, 1);
+    if (node + 2 < blocks->end) __builtin_prefetch(node + 2, 1);
     if (warnings_on() && key != 0) {  // two remark lines never warn
-        std::uint32_t entry = index_state.stats[band][slot].count - 1;
+        std::uint32_t entry = st->count - 1;
         std::uint32_t k = count_repeats(tree_number(band, slot), entry, node);
         index_state.repeats_of_last = k;
         // A page marks each repeat where the walk meets it: its place among the station's
@@ -118,7 +125,7 @@ void insert_entry(int band, int slot, std::uintptr_t key, std::uintptr_t value) 
         }
     }
     if (!index_option(opt::CALLORDER) || index_option(opt::NOASCII)) {
-        std::uint64_t k = note_key(&index_state.stats[band][slot], key);
+        std::uint64_t k = note_key(st, key);
         // Kept in the link a chain in log order does not use, so that ordering a large
         // tree need not work the key out again from its text.
         if (integer_keys_kept()) set_link_key(node, k);

@@ -138,10 +138,26 @@ static ModeClass line_mode(const ReaderState* st, const char* line, std::size_t 
     return mode_class(m, n);
 }
 
-// The base call of a callsign word: where it starts (past a prefix such as KH6/ or F/) and
-// its length.
-static void base_of_word(const char* w, std::size_t n, std::size_t* from, std::size_t* base) {
-    const char* slash = static_cast<const char*>(std::memchr(w, '/', n));
+// The first "/" of the n bytes of a word at w, or null. A callsign's word is short and its
+// line goes on after it: where eight bytes of the line lie at w, they are looked at in one
+// (the lowest byte the test marks is exact; any after it may not be).
+static const char* first_slash(const char* w, std::size_t n, const char* line_end) {
+    if (std::endian::native == std::endian::little && n <= 8 && line_end - w >= 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, w, sizeof bytes);
+        std::uint64_t v = bytes ^ 0x2F2F2F2F2F2F2F2Fu;
+        std::uint64_t marked = (v - 0x0101010101010101u) & ~v & 0x8080808080808080u;
+        std::size_t at = marked != 0 ? std::size_t(std::countr_zero(marked) / 8) : 8;
+        return at < n ? w + at : nullptr;
+    }
+    return static_cast<const char*>(std::memchr(w, '/', n));
+}
+
+// The base call of a callsign word of its line: where it starts (past a prefix such as KH6/
+// or F/) and its length.
+static void base_of_word(const char* w, std::size_t n, const char* line_end, std::size_t* from,
+                         std::size_t* base) {
+    const char* slash = first_slash(w, n, line_end);
     *from = 0;
     *base = slash != nullptr ? std::size_t(slash - w) : n;
     // Most such words are a call and its mark (JA1ABC/1, /P, /QRP): a first part that
@@ -170,7 +186,7 @@ static void take_line(ReaderState* st, char* line, std::size_t len) {
         std::size_t n = read_word_field(line, len, std::size_t(st->call_column), &w);
         if (log_option(opt::MODES)) index_state.mode_of_next = std::uint8_t(line_mode(st, line, len, w + n));
         std::size_t from = 0, base = 0;
-        base_of_word(w, n, &from, &base);
+        base_of_word(w, n, line + len, &from, &base);
         slot = st->remark_slot = letter_slot(w + from, base, line);
         bool portable = log_option(opt::PORTABLE);
         if (!portable) {  // the lists show the base call alone
@@ -245,7 +261,7 @@ static void scout_line(const ReaderState* st, const char* line, std::size_t len)
     const char* w;
     std::size_t n = read_word_field(line, len, std::size_t(st->call_column), &w);
     std::size_t from = 0, base = 0;
-    base_of_word(w, n, &from, &base);
+    base_of_word(w, n, line + len, &from, &base);
     int slot = slot_of_word(w + from, base);
     const char* bw;
     std::size_t bn = read_word_field(line, len, col.band, &bw);
