@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dos/dos_state.h"
 #include "dos/heap.h"
 #include "index/index_state.h"
 #include "run/run_state.h"
@@ -128,4 +129,63 @@ TEST(LastingBlocks, ManyBlocksAreAlignedAndApart) {
     }
     std::sort(blocks.begin(), blocks.end());
     for (int i = 1; i < Count; ++i) ASSERT_GE(blocks[i] - blocks[i - 1], std::ptrdiff_t(PoolBlock));
+}
+
+// Repeat tables double as their trees grow: every block comes back cleared and apart from
+// every other live one, whatever the order of the requests and returns, and the room of
+// the tables given back serves the larger ones that follow (a region's blocks join again),
+// so that hundreds of tables doubling side by side stay within a few times their own size.
+TEST(TableBlocks, ClearedApartAndTheirRoomServesLargerTables) {
+    dos_reset();  // a fresh run: the regions laid out afresh, whatever earlier tests left
+    struct Live {
+        unsigned char* at;
+        std::size_t size;
+        unsigned char mark;
+    };
+    auto take = [](std::size_t size, unsigned char mark) {
+        auto* at = static_cast<unsigned char*>(dos_heap_table(size));
+        EXPECT_NE(at, nullptr);
+        EXPECT_TRUE(std::all_of(at, at + size, [](unsigned char c) { return c == 0; })) << size;
+        std::memset(at, mark, size);
+        return Live{at, size, mark};
+    };
+    auto whole = [](const Live& l) {
+        return std::all_of(l.at, l.at + l.size, [&](unsigned char c) { return c == l.mark; });
+    };
+    // 300 tables doubling in turn from 128 bytes to 64 KB, each given back once the next
+    // holds its slots; one larger than a region beside them.
+    std::vector<Live> tables;
+    for (int i = 0; i < 300; ++i) tables.push_back(take(MinTableBlock, static_cast<unsigned char>(i + 1)));
+    Live large = take(std::size_t(16) << 20, 0xEE);
+    std::vector<std::uintptr_t> pages;  // the 2 MB pages any of them ever lay in
+    for (std::size_t size = 2 * MinTableBlock; size <= (std::size_t(64) << 10); size *= 2)
+        for (Live& t : tables) {
+            Live bigger = take(size, t.mark);
+            ASSERT_TRUE(whole(t));
+            dos_heap_table_free(t.at, t.size);
+            t = bigger;
+            pages.push_back(reinterpret_cast<std::uintptr_t>(t.at) >> 21);
+        }
+    for (const Live& t : tables) ASSERT_TRUE(whole(t));
+    EXPECT_TRUE(whole(large));
+    std::vector<Live> sorted = tables;
+    std::sort(sorted.begin(), sorted.end(), [](const Live& a, const Live& b) { return a.at < b.at; });
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+        ASSERT_GE(sorted[i].at, sorted[i - 1].at + sorted[i - 1].size);
+    std::sort(pages.begin(), pages.end());
+    auto distinct = std::size_t(std::unique(pages.begin(), pages.end()) - pages.begin());
+#if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
+    // 300 tables of 64 KB are 19 MB, ten pages: all that was ever handed out lies in 12 of
+    // them (each size given back and never joined again would take 19).
+    EXPECT_LE(distinct, 12u);
+#endif
+    for (const Live& t : tables) dos_heap_table_free(t.at, t.size);
+    dos_heap_table_free(large.at, large.size);
+    // Every region is whole again: the next tables take the same room.
+    Live again = take(std::size_t(8) << 20, 0x11);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
+    EXPECT_TRUE(std::binary_search(pages.begin(), pages.begin() + distinct,
+                                   reinterpret_cast<std::uintptr_t>(again.at) >> 21));
+#endif
+    dos_heap_table_free(again.at, again.size);
 }

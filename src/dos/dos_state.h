@@ -17,6 +17,9 @@
 inline constexpr std::uint16_t FarSlots = 8;
 
 struct HeapRegion;
+struct TableRoom;
+/// The sizes of table blocks, 128 bytes to a region of 8 MB, as powers of two.
+inline constexpr int TableOrders = 17;
 
 struct DosState {
     /* text streams */
@@ -42,6 +45,10 @@ struct DosState {
     HeapRegion* current_region;  // where lasting blocks are carved; null: the first region next
     unsigned char* region_next;  // the next free byte of current_region
     unsigned char* region_end;
+    // The tables' regions (heap.cpp): the free room of each size, a list a power of two
+    // from MinTableBlock to a region, and whether this run has laid its regions out so.
+    TableRoom* table_free[TableOrders];
+    bool tables_laid_out;
 
     /* the expanded-memory manager's view of conventional memory */
     unsigned char* far_slot[FarSlots];

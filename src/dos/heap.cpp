@@ -1,6 +1,8 @@
 #include "dos/heap.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "dos/dos_state.h"
 
@@ -91,8 +93,9 @@ struct HeapRegion {
 // from the first again: the list of them is the process's, not the run's.
 static HeapRegion* first_region;
 
-// A region aligned to a huge page, or null when the host will not map one.
-static HeapRegion* map_region() {
+// RegionSize bytes aligned to a huge page and offered to the host's huge pages, or null
+// when the host will not map them.
+static unsigned char* map_huge_region() {
     void* m =
         mmap(nullptr, RegionSize + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m == MAP_FAILED) return nullptr;
@@ -102,6 +105,13 @@ static HeapRegion* map_region() {
     if (base != raw) munmap(raw, std::size_t(base - raw));
     munmap(base + RegionSize, HugePage - std::size_t(base - raw));
     madvise(base, RegionSize, MADV_HUGEPAGE);
+    return base;
+}
+
+// A region aligned to a huge page, or null when the host will not map one.
+static HeapRegion* map_region() {
+    unsigned char* base = map_huge_region();
+    if (base == nullptr) return nullptr;
     // The region's own record sits at its start.
     auto* r = reinterpret_cast<HeapRegion*>(base);
     *r = HeapRegion{base, nullptr};
@@ -133,6 +143,167 @@ static void* carve(std::size_t size) {
     return p;
 }
 #endif
+
+/* ==== tables ==== */
+
+// A merged log has hundreds of trees, each with repeat tables that double as it grows:
+// tens of megabytes of slots, each asked for at random as its line comes. In small pages
+// nearly every such request also misses the address cache, so the tables are carved from
+// regions offered to the host's huge pages, as the lasting blocks are. Within a region the
+// blocks are buddies: the block of 2^k bytes at offset o has its buddy at o ^ 2^k, and a
+// block given back whose buddy is free becomes one free block of twice the size with it, so
+// that the room of the tables a growing table leaves behind serves the next larger ones. A
+// region all of whose blocks are free again is given back to the host (its memory, not its
+// addresses: the regions stay mapped for the life of the process, and each run lays them
+// out afresh, each one free block).
+
+#ifndef TORVAK_PLAIN_BLOCKS
+static constexpr int MinTableShift = 7;
+static_assert((std::size_t(1) << MinTableShift) == MinTableBlock);
+static_assert((MinTableBlock << (TableOrders - 1)) == RegionSize, "the largest block is a region");
+static constexpr std::size_t TableMapBytes = RegionSize / MinTableBlock;
+
+// A free block smaller than its region, in the list of its size. A block of whole huge
+// pages has its memory given back to the host while it is free, so its links are kept in
+// its region's record, not in the block: writing them would take the memory back.
+struct TableRoom {
+    TableRoom *prev, *next;
+    unsigned char* at;  // the block
+};
+static constexpr int HugeTableOrder = 14;  // blocks of this order and above are whole huge pages
+static_assert((MinTableBlock << HugeTableOrder) == HugePage);
+struct TableRegion {
+    unsigned char* base;
+    bool free;          // the whole region: its memory given back, or not yet touched
+    std::uint8_t* map;  // a byte a MinTableBlock: its order + 1 where a free block starts, else 0
+    TableRegion* next;
+    TableRoom huge[RegionSize / HugePage];  // the links of a free block of whole huge pages
+};
+static TableRegion* table_regions;
+
+static int table_order(std::size_t size) {
+    int order = 0;
+    while ((MinTableBlock << order) < size) ++order;
+    return order;
+}
+
+static TableRegion* table_region_of(const void* p) {
+    auto* at = static_cast<const unsigned char*>(p);
+    for (TableRegion* r = table_regions; r != nullptr; r = r->next)
+        if (at >= r->base && at < r->base + RegionSize) return r;
+    return nullptr;
+}
+
+static std::uint8_t& table_map_at(TableRegion* r, const unsigned char* at) {
+    return r->map[std::size_t(at - r->base) >> MinTableShift];
+}
+
+static TableRoom* room_at(TableRegion* r, unsigned char* at, int order) {
+    if (order >= HugeTableOrder) return &r->huge[std::size_t(at - r->base) / HugePage];
+    return reinterpret_cast<TableRoom*>(at);
+}
+
+static void push_table_room(TableRegion* r, unsigned char* at, int order) {
+    if (order == TableOrders - 1) {
+        r->free = true;
+        return;
+    }
+    TableRoom* room = room_at(r, at, order);
+    *room = TableRoom{nullptr, dos.table_free[order], at};
+    if (room->next != nullptr) room->next->prev = room;
+    dos.table_free[order] = room;
+    table_map_at(r, at) = std::uint8_t(order + 1);
+}
+
+static void take_table_room(TableRegion* r, unsigned char* at, int order) {
+    TableRoom* room = room_at(r, at, order);
+    if (room->prev != nullptr)
+        room->prev->next = room->next;
+    else
+        dos.table_free[order] = room->next;
+    if (room->next != nullptr) room->next->prev = room->prev;
+    table_map_at(r, at) = 0;
+}
+
+// A run's first table finds every region free, whatever the last run left in them.
+static void lay_out_tables() {
+    for (TableRegion* r = table_regions; r != nullptr; r = r->next) {
+        std::memset(r->map, 0, TableMapBytes);
+        r->free = true;
+    }
+    dos.tables_laid_out = true;
+}
+
+// A whole region for a table: one that is free, or a new one; null when the host will not
+// map one.
+static TableRegion* free_table_region() {
+    for (TableRegion* r = table_regions; r != nullptr; r = r->next)
+        if (r->free) return r;
+    unsigned char* base = map_huge_region();
+    if (base == nullptr) return nullptr;
+    auto* r = static_cast<TableRegion*>(std::malloc(sizeof(TableRegion) + TableMapBytes));
+    if (r == nullptr) {
+        munmap(base, RegionSize);
+        return nullptr;
+    }
+    *r = TableRegion{base, true, reinterpret_cast<std::uint8_t*>(r + 1), table_regions, {}};
+    std::memset(r->map, 0, TableMapBytes);
+    table_regions = r;
+    return r;
+}
+#endif
+
+void* dos_heap_table(std::size_t size) {
+#ifdef TORVAK_PLAIN_BLOCKS
+    return dos_heap_calloc(1, size);
+#else
+    if (size > RegionSize) return dos_heap_calloc(1, size);
+    if (refused()) return nullptr;
+    if (!dos.tables_laid_out) lay_out_tables();
+    int order = table_order(size), k = order;
+    while (k < TableOrders - 1 && dos.table_free[k] == nullptr) ++k;
+    TableRegion* r;
+    unsigned char* at;
+    if (k < TableOrders - 1) {
+        at = dos.table_free[k]->at;
+        r = table_region_of(at);
+        take_table_room(r, at, k);
+    } else {
+        r = free_table_region();
+        if (r == nullptr) return track(std::calloc(1, size));  // no region to be had: an ordinary block
+        r->free = false;
+        at = r->base;
+    }
+    for (; k > order; --k) push_table_room(r, at + (MinTableBlock << (k - 1)), k - 1);
+    std::memset(at, 0, MinTableBlock << order);
+    return at;
+#endif
+}
+
+void dos_heap_table_free(void* block, std::size_t size) {
+#ifdef TORVAK_PLAIN_BLOCKS
+    (void)size;
+    dos_heap_free(block);
+#else
+    TableRegion* r = block != nullptr && size <= RegionSize ? table_region_of(block) : nullptr;
+    if (r == nullptr) {
+        dos_heap_free(block);
+        return;
+    }
+    auto* at = static_cast<unsigned char*>(block);
+    int order = table_order(size);
+    for (; order < TableOrders - 1; ++order) {
+        unsigned char* buddy = r->base + (std::size_t(at - r->base) ^ (MinTableBlock << order));
+        if (table_map_at(r, buddy) != order + 1) break;
+        take_table_room(r, buddy, order);
+        at = std::min(at, buddy);
+    }
+    // A free block of whole huge pages gives its memory back: the run's peak is then the
+    // tables it holds and the room between them, not all the room they have passed through.
+    if (order >= HugeTableOrder) madvise(at, MinTableBlock << order, MADV_DONTNEED);
+    push_table_room(r, at, order);
+#endif
+}
 
 void* dos_heap_block(std::size_t size) {
     if (refused()) return nullptr;

@@ -20,6 +20,15 @@ constexpr std::size_t MaxLastingBlock = 4096;
 void* dos_heap_block(std::size_t size);
 /// Gives a block back (null is ignored); never one of dos_heap_block.
 void dos_heap_free(void* block);
+/// `size` cleared bytes for a table that grows by doubling (a repeat table), or null when
+/// refused. Such tables lie together in memory the host is asked to back with huge pages,
+/// where each table given back is joined again with the free room beside it, so that a
+/// larger table takes it; a region that no table holds any more goes back to the host.
+/// `size` is a power of two of at least MinTableBlock.
+inline constexpr std::size_t MinTableBlock = 128;
+void* dos_heap_table(std::size_t size);
+/// Gives back a block of dos_heap_table, of the size it was asked for (null is ignored).
+void dos_heap_table_free(void* block, std::size_t size);
 
 /// Set by the fault-injection driver only: the N-th heap request of the run (counted
 /// from 1) is refused, and the N-th write of a report or of standard output fails as on a

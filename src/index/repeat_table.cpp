@@ -166,15 +166,19 @@ static std::uint64_t hash_of_slot(int tree, const Slot* slot, int width, std::ui
     return class_key(entry_of(tree, entry_in(slot[0]))->key, &room).hash;
 }
 
+static std::size_t table_bytes(const RepeatSlots& s, int width) {
+    return std::size_t(s.capacity) * std::size_t(width) * sizeof(Slot);
+}
+
 static void grow(RepeatSlots* s, int width, int tree) {
     RepeatSlots bigger = {nullptr, s->capacity == 0 ? 16 : s->capacity * 2, s->used};
-    bigger.words = static_cast<Slot*>(dos_heap_calloc(std::size_t(bigger.capacity) * width, sizeof(Slot)));
+    bigger.words = static_cast<Slot*>(dos_heap_table(table_bytes(bigger, width)));
     if (bigger.words == nullptr) fail_memory();
     for (std::uint32_t i = 0; i < s->capacity; ++i) {
         const Slot* slot = slot_at(s, width, i);
         if (slot[0] != 0) place(&bigger, width, hash_of_slot(tree, slot, width, bigger.capacity), slot);
     }
-    dos_heap_free(s->words);
+    dos_heap_table_free(s->words, table_bytes(*s, width));
     *s = bigger;
 }
 
@@ -189,8 +193,8 @@ void clear_repeats() {
     dos_heap_free(index_state.mode_repeats.slots);
     index_state.mode_repeats = ModeRepeats{};
     for (RepeatTable& t : index_state.tables) {
-        dos_heap_free(t.narrow.words);
-        dos_heap_free(t.wide.words);
+        dos_heap_table_free(t.narrow.words, table_bytes(t.narrow, 1));
+        dos_heap_table_free(t.wide.words, table_bytes(t.wide, 2));
         t = RepeatTable{};
     }
     index_state.asked_tree = 0;
