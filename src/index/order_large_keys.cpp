@@ -196,14 +196,18 @@ static Placed* radix_group(Placed* from, Placed* spare, std::uint32_t n, int bit
 void take_large_rooms(std::uint32_t count) {
     OrderState& o = index_state.order;
     int bits = top_bits_for(count);
-    if (o.top_first != nullptr && o.group_room_size == index_limits.group_room && o.top_bits >= bits) return;
+    // The group's chains are read in step, one a bucket, each step a trip to memory: a larger
+    // tree's buckets hold more entries each, so its room grows with it (a sixty-fourth of
+    // the tree), that as many chains as before are read together.
+    std::uint32_t room = std::max(index_limits.group_room, count / 64);
+    if (o.top_first != nullptr && o.group_room_size >= room && o.top_bits >= bits) return;
     bits = std::max(bits, o.top_bits);
     for (void* p :
          {static_cast<void*>(o.top_first), static_cast<void*>(o.top_last), static_cast<void*>(o.top_count),
           static_cast<void*>(o.top_one_key), static_cast<void*>(o.group_room), static_cast<void*>(o.placed),
           static_cast<void*>(o.reading)})
         dos_heap_free(p);
-    o.group_room_size = index_limits.group_room;
+    o.group_room_size = std::max(room, o.group_room_size);
     o.top_bits = bits;
     o.top_first = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << bits));
     o.top_last = static_cast<IndexNode**>(dos_heap_alloc(sizeof(IndexNode*) << bits));
