@@ -290,13 +290,14 @@ void walk_large(int band, int slot, const Shower& s) {
         // group is its bucket's place among the group's buckets that hold entries, above the
         // bits below the buckets' (so that the group sorts on as few bits as its buckets
         // need, whatever the empty ones between them), and the group takes no more buckets
-        // than that fits 32 bits. Their chains are read in step, each filling its part of
-        // the room from the back, so into log order.
+        // than that fits 32 bits (one bucket's bits always do: the keys span 33 bits at most,
+        // the buckets take 16 of them). Their chains are read in step, each filling its part
+        // of the room from the back, so into log order.
         std::uint32_t end = d, used = 0;
         int live = 0;
-        for (; end < buckets && used + o.top_count[end] <= o.group_room_size; ++end) {
+        auto ranks_fit = [shift](int n) { return (std::uint64_t(n) << shift) <= (std::uint64_t(1) << 32); };
+        for (; end < buckets && used + o.top_count[end] <= o.group_room_size && ranks_fit(live + 1); ++end) {
             if (o.top_first[end] == nullptr) continue;
-            if (live > 0 && (std::uint64_t(live + 1) << shift) > (std::uint64_t(1) << 32)) break;
             used += o.top_count[end];
             o.reading[live] = {o.top_first[end], used, std::uint32_t(std::uint64_t(live) << shift)};
             ++live;
