@@ -324,13 +324,9 @@ void walk_large(int band, int slot, const Shower& s) {
         // each entry once for every halving of its bucket.
         Placed* sorted = o.placed;
         auto by_order = [](const Placed& a, const Placed& b) { return a.order < b.order; };
-        if (!std::is_sorted(sorted, sorted + used, by_order)) {
-            if (used <= index_limits.small_chain)
-                std::stable_sort(sorted, sorted + used, by_order);
-            else
-                sorted = radix_group(sorted, reinterpret_cast<Placed*>(o.reading), used,
-                                     bit_length((std::uint64_t(live_buckets - 1) << shift) | width));
-        }
+        if (!std::is_sorted(sorted, sorted + used, by_order))
+            sorted = radix_group(sorted, reinterpret_cast<Placed*>(o.reading), used,
+                                 bit_length((std::uint64_t(live_buckets - 1) << shift) | width));
         show_placed(s, room, sorted, sorted + used);
         d = end;
     }
