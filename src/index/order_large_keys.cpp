@@ -197,9 +197,9 @@ void take_large_rooms(std::uint32_t count) {
     OrderState& o = index_state.order;
     int bits = top_bits_for(count);
     // The group's chains are read in step, one a bucket, each step a trip to memory: a larger
-    // tree's buckets hold more entries each, so its room grows with it (a sixty-fourth of
-    // the tree), that as many chains as before are read together.
-    std::uint32_t room = std::max(index_limits.group_room, count / 64);
+    // tree's buckets hold more entries each, so its room grows with it (a thirty-second of
+    // the tree, 1.25 bytes a line), that at least as many chains are read together.
+    std::uint32_t room = std::max(index_limits.group_room, count / 32);
     if (o.top_first != nullptr && o.group_room_size >= room && o.top_bits >= bits) return;
     bits = std::max(bits, o.top_bits);
     for (void* p :
