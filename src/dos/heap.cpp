@@ -153,9 +153,9 @@ static void* carve(std::size_t size) {
 // blocks are buddies: the block of 2^k bytes at offset o has its buddy at o ^ 2^k, and a
 // block given back whose buddy is free becomes one free block of twice the size with it, so
 // that the room of the tables a growing table leaves behind serves the next larger ones. A
-// region all of whose blocks are free again is given back to the host (its memory, not its
-// addresses: the regions stay mapped for the life of the process, and each run lays them
-// out afresh, each one free block).
+// free block of whole huge pages (a whole region, too) is given back to the host: its
+// memory, not its addresses, for the regions stay mapped for the life of the process, and
+// each run lays them out afresh, each one free block.
 
 #ifndef TORVAK_PLAIN_BLOCKS
 static constexpr int MinTableShift = 7;

@@ -23,7 +23,7 @@ void dos_heap_free(void* block);
 /// `size` cleared bytes for a table that grows by doubling (a repeat table), or null when
 /// refused. Such tables lie together in memory the host is asked to back with huge pages,
 /// where each table given back is joined again with the free room beside it, so that a
-/// larger table takes it; a region that no table holds any more goes back to the host.
+/// larger table takes it; free room of whole huge pages goes back to the host.
 /// `size` is a power of two of at least MinTableBlock.
 inline constexpr std::size_t MinTableBlock = 128;
 void* dos_heap_table(std::size_t size);

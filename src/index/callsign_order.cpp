@@ -95,7 +95,7 @@ std::uint32_t key_noascii_class(TextRef key) {
     std::uint64_t b = std::uint64_t(key) >> 8;
     auto at = [b](int i) { return std::int16_t(std::int8_t(std::uint8_t(b >> (8 * i)))); };
     std::int16_t c[6] = {at(0), at(1), at(2), at(3), at(4), at(5)};
-    return std::uint32_t(prefix_rank_of(c) + 32768) << 16 | std::uint32_t(suffix_rank_of(c) + 32768);
+    return class_of(c);
 }
 
 // Each character as its signed value plus 128, so 0x80 maps to 0 and 0x7F to 255; the end

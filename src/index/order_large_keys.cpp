@@ -135,10 +135,9 @@ static int top_bits_for(std::uint32_t count) {
 }
 
 // A group's entries in the room: what the visit is shown of each (its key and its
-// line's text, read off the node as its chain is read, so that showing the group never
-// goes back to the node), and a record a line of its order within the group and its
-// place in the room, which is all the sort moves: eight bytes, as many to the cache line
-// as the cache holds the most.
+// text, read off the node as its chain is read, so that showing the group never goes
+// back to the node), and for each a record of its order within the group and its place
+// in the room, which is all the sort moves: eight bytes, eight to a cache line.
 struct Sorting {
     TextRef key, value;
 };

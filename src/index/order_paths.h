@@ -100,19 +100,6 @@ inline void ask_for_reads(const Shower& s, TextRef key, TextRef value) {
 }
 inline void ask_for_reads(const Shower& s, const IndexNode* n) { ask_for_reads(s, n->key, n->value); }
 
-// Shows the sorted entries of a room: each node is asked for LookAhead entries ahead,
-// and what the visit reads of it half as far ahead, once the node is at hand.
-template <typename R, typename NodeOf>
-void show_sorted(const Shower& s, const R* first, const R* last, NodeOf node_of) {
-    for (const R* r = first; r < last; ++r) {
-        if (last - r > std::ptrdiff_t(LookAhead)) __builtin_prefetch(node_of(r[LookAhead]));
-        if (last - r > std::ptrdiff_t(LookAhead / 2)) ask_for_reads(s, node_of(r[LookAhead / 2]));
-        const IndexNode* n = node_of(*r);
-        IndexNode shown{n->key, n->value, nullptr, nullptr};
-        s.visit(&shown, s.context);
-    }
-}
-
 /// Shows a chain in order (a large tree filed in order, a bucket too large for a room).
 void show_chain(const Shower& s, const IndexNode* n);
 
