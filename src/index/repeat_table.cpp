@@ -261,6 +261,9 @@ void ask_for_repeat_slot(int tree, const char* call, std::size_t n) {
     if (s->capacity != 0) __builtin_prefetch(slot_at(s, c.width, probe_start(c.hash, s->capacity)), 1);
 }
 
+// The twin of ask_for_repeat_slot without its record of the class: written out, for one
+// helper shared by both (the class handed back through a pointer) compiled to no prefetch
+// at all here, and MESKAR took a third longer.
 void prefetch_repeat_slot(int tree, const char* call, std::size_t n) {
     RepeatTable* t = &index_state.tables[tree];
     if (t->direction != Hashed || index_option(opt::NOASCII)) return;
