@@ -5,12 +5,15 @@
 // stable LSD radix sort of 8-byte (key, line) records, every line written in key order with
 // CR LF.
 //
-//   veb_floor_copy LOG|- OUT|- [plain]
+//   veb_floor_copy LOG|- OUT|- [plain] [node]
 //
 // LOG "-" is standard input (a pipe or a file). OUT "-" is standard output. By default the
 // pool and the sort arrays are asked for in huge pages (as the program's own pools are);
-// "plain" uses ordinary pages. For timing only: its output equals VEB's on upper-case logs
-// without remarks, as the benchmark's generator writes them.
+// "plain" uses ordinary pages. "node" keeps each line's place in the pool in a record of 32
+// bytes, the size of the program's index node, written as the line is read and read back
+// as it is written, where the floor keeps it in 4: what the program's node costs a floor.
+// For timing only: its output equals VEB's on upper-case logs without remarks, as the
+// benchmark's generator writes them.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -63,10 +66,16 @@ static inline uint32_t klass(const char* s, size_t n) {  // as veb_floor.cpp: li
 }
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: veb_floor_copy LOG|- OUT|- [plain]\n");
+        fprintf(stderr, "usage: veb_floor_copy LOG|- OUT|- [plain] [node]\n");
         return 2;
     }
-    g_hp = !(argc > 3 && !strcmp(argv[3], "plain"));
+    size_t stride = 1;  // 4-byte words a line's place takes
+    for (int i = 3; i < argc; ++i) {
+        if (!strcmp(argv[i], "plain"))
+            g_hp = false;
+        else if (!strcmp(argv[i], "node"))
+            stride = 8;
+    }
     double t0 = now();
     int fd = strcmp(argv[1], "-") ? open(argv[1], O_RDONLY) : 0;
     if (fd < 0) {
@@ -88,14 +97,14 @@ int main(int argc, char** argv) {
     size_t size = 0;  // pool bytes
     size_t most = size_t(1) << 20;
     uint64_t* items = (uint64_t*)fresh(most * 8);
-    uint32_t* starts = (uint32_t*)fresh((most + 1) * 4);
+    uint32_t* starts = (uint32_t*)fresh((most + 1) * 4 * stride);
     uint32_t line = 0;
     size_t have = 0;  // bytes in rb
     double t1 = now();
     auto take = [&](const char* p, const char* nl) {  // one line [p, nl) in rb
         if (line + 1 >= most) {
             items = (uint64_t*)grow(items, most * 8, most * 16);
-            starts = (uint32_t*)grow(starts, (most + 1) * 4, (2 * most + 1) * 4);
+            starts = (uint32_t*)grow(starts, (most + 1) * 4 * stride, (2 * most + 1) * 4 * stride);
             most *= 2;
         }
         uint32_t key = 0;
@@ -110,7 +119,8 @@ int main(int argc, char** argv) {
         memcpy(buf + size, p, len);
         buf[size + len] = '\n';
         items[line] = uint64_t(key) << 32 | line;
-        starts[line] = uint32_t(size);
+        starts[stride * line] = uint32_t(size);
+        for (size_t w = 1; w < stride; ++w) starts[stride * line + w] = key;  // a node is written whole
         size += len + 1;
         ++line;
     };
@@ -141,7 +151,7 @@ int main(int argc, char** argv) {
     if (have) take(rb, rb + have);  // a last line without '\n'
     if (fd != 0) close(fd);
     double t2 = now();
-    starts[line] = uint32_t(size);  // a last line without '\n'
+    starts[stride * line] = uint32_t(size);  // a last line without '\n'
     // LSD radix on the upper 32 bits, 11-bit digits (3 passes), stable by construction.
     size_t n = line;
     uint64_t* a = items;
@@ -178,11 +188,11 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < n; ++i) {
         if (i + 32 < n) {
             uint32_t j = uint32_t(a[i + 32]);
-            __builtin_prefetch(buf + starts[j]);
-            __builtin_prefetch(buf + starts[j] + 64);
+            __builtin_prefetch(buf + starts[stride * j]);
+            __builtin_prefetch(buf + starts[stride * j] + 64);
         }
         uint32_t j = uint32_t(a[i]);
-        size_t s = starts[j], e = starts[j + 1] - 1;  // without '\n'
+        size_t s = starts[stride * j], e = starts[stride * (j + 1)] - 1;  // without '\n'
         size_t len = e - s;
         if (ol + len + 2 > sizeof ob) drain();
         memcpy(ob + ol, buf + s, len);
