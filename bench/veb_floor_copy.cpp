@@ -9,9 +9,10 @@
 //
 // LOG "-" is standard input (a pipe or a file). OUT "-" is standard output. By default the
 // pool and the sort arrays are asked for in huge pages (as the program's own pools are);
-// "plain" uses ordinary pages. "node" keeps each line's place in the pool in a record of 32
-// bytes, the size of the program's index node, written as the line is read and read back
-// as it is written, where the floor keeps it in 4: what the program's node costs a floor.
+// "plain" uses ordinary pages. "node" keeps each line's place and length in a record of 32
+// bytes, the size of the program's index node, written whole as the line is read and read
+// back (asked for 64 lines ahead, before its text) as it is written, where the floor keeps
+// the place alone in 4: what the program's node costs a floor.
 // For timing only: its output equals VEB's on upper-case logs without remarks, as the
 // benchmark's generator writes them.
 #include <fcntl.h>
@@ -120,7 +121,10 @@ int main(int argc, char** argv) {
         buf[size + len] = '\n';
         items[line] = uint64_t(key) << 32 | line;
         starts[stride * line] = uint32_t(size);
-        for (size_t w = 1; w < stride; ++w) starts[stride * line + w] = key;  // a node is written whole
+        if (stride > 1) {  // a node is written whole: the place, the length, the key
+            starts[stride * line + 1] = uint32_t(len);
+            for (size_t w = 2; w < stride; ++w) starts[stride * line + w] = key;
+        }
         size += len + 1;
         ++line;
     };
@@ -186,14 +190,16 @@ int main(int argc, char** argv) {
         ol = 0;
     };
     for (size_t i = 0; i < n; ++i) {
+        // Nodes lie apart, one a line: each is asked for before the text it gives the place of.
+        if (stride > 1 && i + 64 < n) __builtin_prefetch(starts + stride * uint32_t(a[i + 64]));
         if (i + 32 < n) {
             uint32_t j = uint32_t(a[i + 32]);
             __builtin_prefetch(buf + starts[stride * j]);
             __builtin_prefetch(buf + starts[stride * j] + 64);
         }
         uint32_t j = uint32_t(a[i]);
-        size_t s = starts[stride * j], e = starts[stride * (j + 1)] - 1;  // without '\n'
-        size_t len = e - s;
+        size_t s = starts[stride * j];
+        size_t len = stride > 1 ? starts[stride * j + 1] : starts[j + 1] - 1 - s;  // without '\n'
         if (ol + len + 2 > sizeof ob) drain();
         memcpy(ob + ol, buf + s, len);
         ol += len;
